@@ -1,0 +1,41 @@
+// Runtime errors and the per-statement event check.
+//
+// pending_error holds the first error raised since it was last cleared; a later raise never
+// replaces it (compare-exchange from 0, so two threads raising at once still keep one). While it
+// is non-zero every runtime statement returns at once. Critical numbers never reach
+// pending_error: they show their box and end the process from the raising thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+extern std::atomic<int32_t> pending_error;
+extern std::atomic<int32_t> event_pending;
+extern std::atomic<int32_t> retry_statement;
+extern uint32_t error_line;
+
+// Message-box flags and results, with the values the dialog callers expect.
+constexpr uint32_t mb_ok = 0x0;
+constexpr uint32_t mb_yes_no = 0x4;
+constexpr uint32_t mb_system_modal = 0x1000;
+constexpr int id_ok = 1;
+constexpr int id_yes = 6;
+constexpr int id_no = 7;
+
+int32_t raise_error(int32_t n);
+void statement_event_check(int32_t line);
+void error_dialog();
+void dispatch_events();
+
+// The message text of an ordinary error number, "Unprintable error" when it has none.
+const char* error_message(int32_t n);
+// Text and title of a critical error number; false when n is not critical.
+bool critical_error_text(int32_t n, const char** text, char* title, int title_size);
+// Builds the error dialog's text and title for an error number and line; returns true when the
+// number is in the critical band 300-313 (OK only, the process ends).
+bool error_dialog_text(int32_t n, uint32_t line, char* text, int text_size, char* title,
+                       int title_size);
+
+int show_message_box(const char* text, const char* title, uint32_t flags);
+void alert(const char* text);
+void alert_number(int64_t n);

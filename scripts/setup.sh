@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs everything building, running and testing need on Debian 12. Idempotent: packages that
+# are already there are not touched. Works as root or through sudo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    freeglut3-dev libglew-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev libxtst-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xdotool x11-apps x11-utils xauth procps
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+fi
+
+# The code-page-437 glyphs come from Debian's console-data package. Installing it would touch the
+# console set-up, so the package is only unpacked into .deps/ and read at build time.
+fonts=.deps/console-data/usr/share/consolefonts
+if [ ! -f "$fonts/cp865-8x16.psf.gz" ]; then
+    mkdir -p .deps
+    (
+        cd .deps
+        rm -f console-data_*.deb
+        apt-get download console-data 2>/dev/null || {
+            as_root apt-get update -qq
+            apt-get download console-data
+        }
+        rm -rf console-data
+        dpkg -x console-data_*.deb console-data
+    )
+fi
