@@ -30,3 +30,6 @@ void runtime_prepare_headless();
 void runtime_start_threads(void (*program_entry)());
 // The whole process entry: prepare, start the threads, then the window; never returns normally.
 int runtime_main(int argc, char** argv, void (*program_entry)());
+
+// Entries in the process environment, the terminating empty entry included.
+extern int32_t env_count;

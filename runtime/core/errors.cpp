@@ -1,0 +1,206 @@
+// Runtime errors: recording the first error of a statement, the critical errors that end the
+// process, the statement event check with its hold loop, and the error dialog.
+//
+// pending_error is only ever moved away from 0 by a compare-exchange, so when two threads raise at
+// the same moment exactly one number is kept and the other is dropped, as for any second error of
+// a statement. Only the program thread clears it (the dialog's Yes).
+#include "runtime/core/errors.h"
+#include "runtime/core/run_state.h"
+#include "runtime/core/event_traps.h"
+#include "runtime/platform/message_box.h"
+#include "runtime/platform/process.h"
+#include "runtime/platform/threads.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+std::atomic<int32_t> pending_error{0};
+std::atomic<int32_t> event_pending{0};
+std::atomic<int32_t> retry_statement{0};
+uint32_t error_line = 0;
+
+namespace {
+
+struct error_text {
+    int32_t number;
+    const char* message;
+};
+
+const error_text error_messages[] = {
+    {1, "NEXT without FOR"},
+    {2, "Syntax error"},
+    {3, "RETURN without GOSUB"},
+    {4, "Out of DATA"},
+    {5, "Illegal function call"},
+    {6, "Overflow"},
+    {7, "Out of memory"},
+    {8, "Label not defined"},
+    {9, "Subscript out of range"},
+    {10, "Duplicate definition"},
+    {12, "Illegal in direct mode"},
+    {13, "Type mismatch"},
+    {14, "Out of string space"},
+    {16, "String formula too complex"},
+    {17, "Cannot continue"},
+    {18, "Function not defined"},
+    {19, "No RESUME"},
+    {20, "RESUME without error"},
+    {24, "Device timeout"},
+    {25, "Device fault"},
+    {26, "FOR without NEXT"},
+    {27, "Out of paper"},
+    {29, "WHILE without WEND"},
+    {30, "WEND without WHILE"},
+    {33, "Duplicate label"},
+    {35, "Subprogram not defined"},
+    {37, "Argument-count mismatch"},
+    {38, "Array not defined"},
+    {40, "Variable required"},
+    {50, "FIELD overflow"},
+    {51, "Internal error"},
+    {52, "Bad file name or number"},
+    {53, "File not found"},
+    {54, "Bad file mode"},
+    {55, "File already open"},
+    {56, "FIELD statement active"},
+    {57, "Device I/O error"},
+    {58, "File already exists"},
+    {59, "Bad record length"},
+    {61, "Disk full"},
+    {62, "Input past end of file"},
+    {63, "Bad record number"},
+    {64, "Bad file name"},
+    {67, "Too many files"},
+    {68, "Device unavailable"},
+    {69, "Communication-buffer overflow"},
+    {70, "Permission denied"},
+    {71, "Disk not ready"},
+    {72, "Disk-media error"},
+    {73, "Feature unavailable"},
+    {74, "Rename across disks"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+    {258, "Invalid handle"},
+    {300, "Memory region out of range"},
+    {301, "Invalid size"},
+    {302, "Source memory region out of range"},
+    {303, "Destination memory region out of range"},
+    {304, "Source and destination memory regions out of range"},
+    {305, "Source memory has been freed"},
+    {306, "Destination memory has been freed"},
+    {307, "Memory already freed"},
+    {308, "Memory has been freed"},
+    {309, "Memory not initialized"},
+    {310, "Source memory not initialized"},
+    {311, "Destination memory not initialized"},
+    {312, "Source and destination memory not initialized"},
+    {313, "Source and destination memory have been freed"},
+};
+
+const error_text critical_messages[] = {
+    {11, "Division by zero"},
+    {256, "Out of stack space"},
+    {257, "Out of memory"},
+    {259, "Cannot find dynamic library file"},
+    {260, "Sub/Function does not exist in dynamic library"},
+    {261, "Sub/Function does not exist in dynamic library"},
+    {262, "Function unavailable in NUBIRA"},
+    {263, "Paths/Filename illegal in NUBIRA"},
+    {270, "_GL command called outside of SUB _GL's scope"},
+    {271, "END/SYSTEM called within SUB _GL's scope"},
+};
+
+bool in_critical_band(int32_t n) { return n >= 300 && n <= 313; }
+
+} // namespace
+
+const char* error_message(int32_t n) {
+    for (const error_text& e : error_messages)
+        if (e.number == n) return e.message;
+    return "Unprintable error";
+}
+
+bool critical_error_text(int32_t n, const char** text, char* title, int title_size) {
+    if (n >= 502 && n <= 518) {
+        *text = "Out of memory";
+        snprintf(title, size_t(title_size), "Critical Error #%" PRIi32, n - 500);
+        return true;
+    }
+    for (const error_text& e : critical_messages) {
+        if (e.number != n) continue;
+        *text = e.message;
+        // 257 is the allocation failure of the first table and carries its number like 502-518.
+        snprintf(title, size_t(title_size), n == 257 ? "Critical Error #1" : "Critical Error");
+        return true;
+    }
+    return false;
+}
+
+int32_t raise_error(int32_t n) {
+    const char* text = nullptr;
+    char title[64];
+    if (critical_error_text(n, &text, title, sizeof title)) {
+        show_message_box(text, title, mb_system_modal);
+        end_process(0);
+    }
+    if (n <= 0) n = 5;
+    int32_t expected = 0;
+    if (!pending_error.compare_exchange_strong(expected, n)) return expected;
+    event_pending.store(1);
+    return n;
+}
+
+bool error_dialog_text(int32_t n, uint32_t line, char* text, int text_size, char* title,
+                       int title_size) {
+    const bool critical = in_critical_band(n);
+    snprintf(text, size_t(text_size), "Line:%" PRIu32 "\n%s%s", line, error_message(n),
+             critical ? "" : "\nContinue?");
+    snprintf(title, size_t(title_size), "%s%" PRIi32,
+             critical ? "Critical Error #" : "Unhandled Error #", n);
+    return critical;
+}
+
+void error_dialog() {
+    const int32_t n = pending_error.load();
+    char text[256];
+    char title[64];
+    if (error_dialog_text(n, error_line, text, sizeof text, title, sizeof title)) {
+        show_message_box(text, title, mb_ok);
+        end_process(0);
+    }
+    const int answer = show_message_box(text, title, mb_system_modal | mb_yes_no);
+    if (answer == id_no || answer == id_ok) {
+        exit_requested.store(1);
+        park_program_thread();
+    }
+    // Yes, or a box that could not be shown (0): the program goes on with the next statement.
+    pending_error.store(0);
+}
+
+void statement_event_check(int32_t line) {
+    event_pending.store(0);
+    retry_statement.store(0);
+    while (hold_program.load() != 0 || stop_program.load() != 0) {
+        if (stop_program.load() != 0) park_program_thread();
+        sleep_ms(10);
+    }
+    if (pending_error.load() != 0) {
+        error_line = uint32_t(line);
+        error_dialog();
+        return;
+    }
+    dispatch_events();
+}
+
+int show_message_box(const char* text, const char* title, uint32_t flags) {
+    // Hosted mode, which would write the box to a result file instead, is off in this program.
+    return platform_message_box(text, title, (flags & 0xF) == mb_yes_no);
+}
+
+void alert(const char* text) { platform_message_box(text, "Alert", false); }
+
+void alert_number(int64_t n) {
+    char text[32];
+    snprintf(text, sizeof text, "%" PRIi64, n);
+    alert(text);
+}

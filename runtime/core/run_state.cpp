@@ -1,0 +1,31 @@
+// Storage of the run-state flags and the emulated memory block, and the two places where the
+// program thread and the window layer hand control to the exit sequence.
+#include "runtime/core/run_state.h"
+#include "runtime/platform/threads.h"
+
+const program_options options = {false, false, false, false, 0};
+
+std::atomic<uint8_t> exit_requested{0};
+std::atomic<uint8_t> stop_program{0};
+std::atomic<uint8_t> hold_program{0};
+std::atomic<uint32_t> close_requested{0};
+std::atomic<uint32_t> close_intercepted{0};
+std::atomic<uint32_t> parked_threads{0};
+std::atomic<uint32_t> window_wanted{0};
+std::atomic<uint32_t> window_created{0};
+std::atomic<uint32_t> auto_display{1};
+std::atomic<uint32_t> blink_counter{0};
+std::atomic<uint32_t> retrace_pulse{0};
+std::atomic<uint32_t> retrace_active{0};
+std::atomic<int32_t> shell_wait_state{0};
+std::atomic<int32_t> program_exit_code{0};
+
+uint8_t* emulated_memory = nullptr;
+
+void park_program_thread() {
+    parked_threads.fetch_or(parked_program_thread);
+    while (stop_program.load() == 0) sleep_ms(16);
+    for (;;) sleep_ms(16);
+}
+
+void close_hook() { close_requested.fetch_or(1); }

@@ -1,0 +1,140 @@
+// Process start-up: the tables every part of the runtime needs, the clock base, COMMAND$ and the
+// working directory, then the runtime threads.
+//
+// runtime_prepare runs once, on the main thread, before any runtime thread exists; everything it
+// builds is handed to its owning thread when the threads start. The clock base is read from the
+// sub-second real-time clock instead of waiting for the calendar second to change: the time of day
+// it yields is the same and start-up does not spin.
+#include "runtime/core/startup.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/event_traps.h"
+#include "runtime/core/rt_string.h"
+#include "runtime/core/run_state.h"
+#include "runtime/core/timer_thread.h"
+#include "runtime/input/device_table.h"
+#include "runtime/platform/clock.h"
+#include "runtime/platform/process.h"
+#include "runtime/platform/threads.h"
+
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+int64_t clock_base_ms = 0;
+int64_t midnight_base_ms = 0;
+rt_str* command_line = nullptr;
+int32_t env_count = 0;
+
+namespace {
+
+bool prepared = false;
+constexpr int64_t day_ms = 86400000;
+
+void static_allocations() {
+    strings_static_init();
+    device_table_static_init();
+    event_traps_static_init();
+}
+
+// The working directory becomes the executable's folder. Only '/' separates folders here: a
+// backslash or a colon is an ordinary character in a Linux file name.
+void change_to_executable_folder() {
+    static char path[65536];
+    if (!executable_path(path, sizeof path)) return;
+    if (char* slash = strrchr(path, '/')) {
+        // The root folder keeps its slash.
+        slash[slash == path ? 1 : 0] = '\0';
+    }
+    change_directory(path);
+}
+
+void count_environment() {
+    env_count = 0;
+    while (environ && environ[env_count]) ++env_count;
+    ++env_count; // the terminating empty entry counts too
+}
+
+void build_command_line(int argc, char** argv) {
+    size_t total = 0;
+    for (int i = 1; i < argc; ++i) total += strlen(argv[i]) + (i > 1 ? 1 : 0);
+    if (total > 0x7FFFFFFF) total = 0x7FFFFFFF;
+    command_line = str_new(uint32_t(total), false);
+    size_t at = 0;
+    for (int i = 1; i < argc && at < total; ++i) {
+        if (i > 1) command_line->data[at++] = ' ';
+        const size_t n = strnlen(argv[i], total - at);
+        memcpy(command_line->data + at, argv[i], n);
+        at += n;
+    }
+}
+
+void take_clock_base() {
+    int64_t seconds = 0;
+    int32_t millis = 0;
+    const int64_t now_ms = clock_ms();
+    if (!wall_clock_now(&seconds, &millis)) {
+        seconds = 0;
+        millis = 0;
+    }
+    // The process clock at the start of the current calendar second.
+    clock_base_ms = now_ms - millis;
+    int32_t since_midnight_s = 0;
+    midnight_base_ms =
+        local_seconds_since_midnight(seconds, &since_midnight_s) ? since_midnight_s * 1000LL : 0;
+}
+
+void start_or_die(const char* name, void (*entry)()) {
+    if (start_thread(name, entry)) return;
+    show_message_box("A runtime thread could not be started.", "Critical Error", mb_system_modal);
+    end_process(1);
+}
+
+void (*program_main)() = nullptr;
+
+void program_thread_main() { program_main(); }
+
+} // namespace
+
+int64_t clock_ms() { return monotonic_ms(); }
+
+uint32_t time_of_day_ms() {
+    const int64_t t = (clock_ms() - clock_base_ms + midnight_base_ms) % day_ms;
+    return uint32_t(t < 0 ? t + day_ms : t);
+}
+
+void runtime_prepare(int argc, char** argv) {
+    if (prepared) return;
+    prepared = true;
+    static_allocations();
+    event_traps_startup();
+    change_to_executable_folder();
+    count_environment();
+    emulated_memory = static_cast<uint8_t*>(calloc(emulated_memory_size, 1));
+    if (!emulated_memory) raise_error(257);
+    strings_startup();
+    build_command_line(argc, argv);
+    take_clock_base();
+    update_bios_tick_count();
+    emu_store16(bios_keyboard_head, 0x1E);
+    emu_store16(bios_keyboard_tail, 0x1E);
+    register_default_devices();
+}
+
+void runtime_prepare_headless() { runtime_prepare(0, nullptr); }
+
+void runtime_start_threads(void (*program_entry)()) {
+    program_main = program_entry;
+    start_or_die("program", program_thread_main);
+    start_or_die("on-timer", on_timer_thread_main);
+    start_or_die("timer", timer_thread_main);
+}
+
+int runtime_main(int argc, char** argv, void (*program_entry)()) {
+    runtime_prepare(argc, argv);
+    runtime_start_threads(program_entry);
+    window_wanted.store(1);
+    // The window and its event loop take over the main thread here; until then it only waits
+    // for the timer thread to end the process.
+    for (;;) sleep_ms(100);
+}

@@ -1,0 +1,64 @@
+// The timer thread's cycle. One cycle is a 15 ms and a 1 ms sleep with the retrace flags raised
+// between them, so a cycle takes a little over 16 ms; every second cycle offers a frame and
+// advances the blink counter, and the other cycles look at the lock keys. The exit sequence runs
+// here, so the process always ends from this thread once the program thread has parked.
+#include "runtime/core/timer_thread.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/run_state.h"
+#include "runtime/core/startup.h"
+#include "runtime/platform/process.h"
+#include "runtime/platform/threads.h"
+
+uint32_t ticks_for_time_of_day(uint32_t time_of_day_ms) {
+    return uint32_t(int64_t(double(time_of_day_ms) * 0.0182));
+}
+
+void update_bios_tick_count() {
+    const uint32_t ticks = ticks_for_time_of_day(time_of_day_ms());
+    emu_store8(bios_tick_count, uint8_t(ticks));
+    emu_store8(bios_tick_count + 1, uint8_t(ticks >> 8));
+    emu_store8(bios_tick_count + 2, uint8_t(ticks >> 16));
+}
+
+void exit_sequence() {
+    stop_program.store(1);
+    event_pending.store(1);
+    const uint32_t all_parked = parked_program_thread | parked_on_timer_thread;
+    while (parked_threads.load() != all_parked) sleep_ms(16);
+    // Open files are closed here once the file table exists; with none open there is nothing
+    // to flush.
+    end_process(program_exit_code.load());
+}
+
+void timer_thread_main() {
+    bool toggle = false;
+    for (;;) {
+        if (close_requested.load() != 0 && close_intercepted.load() == 0) exit_sequence();
+        update_bios_tick_count();
+        bool offer_frame = false;
+        const int32_t shell_state = shell_wait_state.load();
+        if (shell_state != 0) {
+            if (shell_state != -1) {
+                // One more frame while a shell command runs, then the display rests.
+                shell_wait_state.store(-1);
+                offer_frame = true;
+            } else {
+                sleep_ms(64);
+                continue;
+            }
+        }
+        if (!offer_frame) {
+            sleep_ms(15);
+            retrace_pulse.store(1);
+            retrace_active.store(1);
+            sleep_ms(1);
+            if (exit_requested.load() != 0) exit_sequence();
+            toggle = !toggle;
+            offer_frame = toggle;
+        }
+        if (offer_frame) blink_counter.fetch_add(1);
+        retrace_active.store(0);
+        if (shell_wait_state.load() != 0 || toggle) continue;
+        // Lock-key upkeep runs here on the cycles without a frame.
+    }
+}

@@ -1,0 +1,13 @@
+// The timer thread: the BIOS tick count, frame offers, lock-key upkeep and the orderly exit.
+#pragma once
+
+#include <cstdint>
+
+// The tick count for a time of day: 18.2 ticks a second since midnight.
+uint32_t ticks_for_time_of_day(uint32_t time_of_day_ms);
+// Writes the current tick count into the three bytes at 0x46C.
+void update_bios_tick_count();
+// The thread's loop; never returns (it ends the process through the exit sequence).
+[[noreturn]] void timer_thread_main();
+// Stops the other threads and ends the process with the program's exit code.
+[[noreturn]] void exit_sequence();
