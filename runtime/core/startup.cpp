@@ -98,10 +98,12 @@ void program_thread_main() { program_main(); }
 
 int64_t clock_ms() { return monotonic_ms(); }
 
-uint32_t time_of_day_ms() {
-    const int64_t t = (clock_ms() - clock_base_ms + midnight_base_ms) % day_ms;
+uint32_t time_of_day_at(int64_t clock_value_ms) {
+    const int64_t t = (clock_value_ms - clock_base_ms + midnight_base_ms) % day_ms;
     return uint32_t(t < 0 ? t + day_ms : t);
 }
+
+uint32_t time_of_day_ms() { return time_of_day_at(clock_ms()); }
 
 void runtime_prepare(int argc, char** argv) {
     if (prepared) return;

@@ -15,8 +15,10 @@ int64_t clock_ms();
 // milliseconds from local midnight to that second.
 extern int64_t clock_base_ms;
 extern int64_t midnight_base_ms;
-// Milliseconds since local midnight, 0 to 86399999.
+// Milliseconds since local midnight, 0 to 86399999, now or at a given clock_ms value. The sum is
+// taken in 64 bits: a 32-bit one would wrap after 49.7 days.
 uint32_t time_of_day_ms();
+uint32_t time_of_day_at(int64_t clock_value_ms);
 
 // COMMAND$: the arguments after the program name joined by single blanks.
 extern rt_str* command_line;

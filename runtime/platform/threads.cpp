@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <new>
 #include <cstring>
 
 namespace {

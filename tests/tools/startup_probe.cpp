@@ -1,0 +1,47 @@
+// Starts the runtime without a window and reports what start-up set up: the working directory,
+// COMMAND$ and the tick rate seen by the program thread; then ends the program the way END does,
+// so the exit sequence ends the process.
+#include "runtime/core/rt_string.h"
+#include "runtime/core/run_state.h"
+#include "runtime/core/startup.h"
+#include "runtime/platform/threads.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+uint32_t read_ticks() {
+    return uint32_t(emu_load8(bios_tick_count)) | uint32_t(emu_load8(bios_tick_count + 1)) << 8 |
+           uint32_t(emu_load8(bios_tick_count + 2)) << 16;
+}
+
+void probe_program() {
+    // Measure across whole tick changes so the result does not depend on where in a tick we start.
+    const uint32_t start = read_ticks();
+    uint32_t first = start;
+    while ((first = read_ticks()) == start) sleep_ms(1);
+    const int64_t t0 = clock_ms();
+    uint32_t last = first;
+    while (clock_ms() - t0 < 3000) {
+        sleep_ms(1);
+        last = read_ticks();
+    }
+    printf("ticks_per_3s=%u\n", last - first);
+    fflush(stdout);
+    exit_requested.store(1);
+    park_program_thread();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    runtime_prepare(argc, argv);
+    char cwd[4096];
+    printf("cwd=%s\n", getcwd(cwd, sizeof cwd) ? cwd : "?");
+    printf("command=[%.*s]\n", int(command_line->len), reinterpret_cast<char*>(command_line->data));
+    fflush(stdout);
+    runtime_start_threads(probe_program);
+    for (;;) sleep_ms(100);
+}

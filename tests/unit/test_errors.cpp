@@ -1,0 +1,229 @@
+// Error recording, the dialog's texts, critical errors and the statement check.
+#include "runtime/core/errors.h"
+#include "runtime/core/event_traps.h"
+#include "runtime/core/run_state.h"
+#include "runtime/core/startup.h"
+#include "runtime/platform/threads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Message boxes fall back to stderr with no display, answering 0 (go on as after Yes).
+struct no_display {
+    std::string saved;
+    bool had = false;
+    no_display() {
+        if (const char* d = getenv("DISPLAY")) {
+            had = true;
+            saved = d;
+        }
+        unsetenv("DISPLAY");
+    }
+    ~no_display() {
+        if (had) setenv("DISPLAY", saved.c_str(), 1);
+    }
+};
+
+class errors : public testing::Test {
+  protected:
+    void SetUp() override {
+        runtime_prepare_headless();
+        pending_error.store(0);
+        event_pending.store(0);
+    }
+    void TearDown() override {
+        pending_error.store(0);
+        event_pending.store(0);
+    }
+};
+
+TEST_F(errors, first_error_of_a_statement_wins_and_non_positive_numbers_become_5) {
+    EXPECT_EQ(raise_error(53), 53);
+    EXPECT_EQ(event_pending.load(), 1);
+    EXPECT_EQ(raise_error(62), 53);
+    EXPECT_EQ(pending_error.load(), 53);
+
+    for (int32_t n : {0, -3}) {
+        pending_error.store(0);
+        EXPECT_EQ(raise_error(n), 5);
+        EXPECT_EQ(pending_error.load(), 5);
+    }
+}
+
+TEST_F(errors, two_threads_raising_at_once_keep_exactly_one_of_their_numbers) {
+    for (int round = 0; round < 200; ++round) {
+        pending_error.store(0);
+        std::thread a([] { raise_error(6); });
+        std::thread b([] { raise_error(7); });
+        a.join();
+        b.join();
+        const int32_t kept = pending_error.load();
+        EXPECT_TRUE(kept == 6 || kept == 7) << kept;
+    }
+}
+
+TEST(error_texts, dialog_text_and_title) {
+    struct row {
+        int32_t number;
+        uint32_t line;
+        const char* text;
+        const char* title;
+        bool critical;
+    };
+    const row rows[] = {
+        {5, 4, "Line:4\nIllegal function call\nContinue?", "Unhandled Error #5", false},
+        {299, 13, "Line:13\nUnprintable error\nContinue?", "Unhandled Error #299", false},
+        {300, 7, "Line:7\nMemory region out of range", "Critical Error #300", true},
+        {313, 1, "Line:1\nSource and destination memory have been freed", "Critical Error #313",
+         true},
+        {314, 2, "Line:2\nUnprintable error\nContinue?", "Unhandled Error #314", false},
+        {258, 8, "Line:8\nInvalid handle\nContinue?", "Unhandled Error #258", false},
+    };
+    for (const row& r : rows) {
+        char text[256];
+        char title[64];
+        EXPECT_EQ(error_dialog_text(r.number, r.line, text, sizeof text, title, sizeof title),
+                  r.critical);
+        EXPECT_STREQ(text, r.text);
+        EXPECT_STREQ(title, r.title);
+    }
+}
+
+TEST(error_texts, critical_numbers) {
+    struct row {
+        int32_t number;
+        const char* text;
+        const char* title;
+    };
+    const row rows[] = {
+        {11, "Division by zero", "Critical Error"},
+        {256, "Out of stack space", "Critical Error"},
+        {257, "Out of memory", "Critical Error #1"},
+        {261, "Sub/Function does not exist in dynamic library", "Critical Error"},
+        {502, "Out of memory", "Critical Error #2"},
+        {515, "Out of memory", "Critical Error #15"},
+        {518, "Out of memory", "Critical Error #18"},
+    };
+    for (const row& r : rows) {
+        const char* text = nullptr;
+        char title[64];
+        ASSERT_TRUE(critical_error_text(r.number, &text, title, sizeof title)) << r.number;
+        EXPECT_STREQ(text, r.text);
+        EXPECT_STREQ(title, r.title);
+    }
+    const char* text = nullptr;
+    char title[64];
+    for (int32_t n : {5, 258, 300, 501, 519})
+        EXPECT_FALSE(critical_error_text(n, &text, title, sizeof title)) << n;
+}
+
+TEST_F(errors, critical_error_shows_its_box_and_ends_the_process_with_code_0) {
+    EXPECT_EXIT(
+        {
+            no_display none;
+            raise_error(508);
+        },
+        testing::ExitedWithCode(0), "Critical Error #8\nOut of memory");
+    EXPECT_EXIT(
+        {
+            no_display none;
+            raise_error(11);
+        },
+        testing::ExitedWithCode(0), "Critical Error\nDivision by zero");
+}
+
+TEST_F(errors, critical_band_error_ends_the_process_at_the_statement_check) {
+    EXPECT_EXIT(
+        {
+            no_display none;
+            raise_error(300);
+            statement_event_check(3);
+        },
+        testing::ExitedWithCode(0), "Critical Error #300\nLine:3\nMemory region out of range");
+}
+
+TEST_F(errors, statement_check_clears_the_error_when_the_box_cannot_be_shown) {
+    no_display none;
+    raise_error(5);
+    retry_statement.store(1);
+    statement_event_check(4);
+    EXPECT_EQ(pending_error.load(), 0);
+    EXPECT_EQ(event_pending.load(), 0);
+    EXPECT_EQ(retry_statement.load(), 0);
+    EXPECT_EQ(error_line, 4u);
+}
+
+TEST_F(errors, hold_keeps_the_statement_check_waiting_until_released) {
+    hold_program.store(1);
+    event_pending.store(1);
+    std::atomic<bool> returned{false};
+    std::thread program([&] {
+        statement_event_check(2);
+        returned.store(true);
+    });
+    sleep_ms(50);
+    EXPECT_FALSE(returned.load());
+    hold_program.store(0);
+    program.join();
+    EXPECT_TRUE(returned.load());
+}
+
+int handler_calls[3] = {};
+void handler_one() { ++handler_calls[0]; }
+void handler_two() { ++handler_calls[1]; }
+void handler_three() { ++handler_calls[2]; }
+const event_handler test_handlers[] = {handler_one, handler_two, handler_three};
+
+TEST_F(errors, dispatch_drains_key_traps_and_runs_due_timers_once) {
+    program_handlers = test_handlers;
+    program_handler_count = 3;
+    on_key_row& key = on_key_table[3];
+    key.handler = 1;
+    key.state = trap_on;
+    key.pending = 2;
+    on_key_row& stopped = on_key_table[4];
+    stopped.handler = 2;
+    stopped.state = trap_stopped;
+    stopped.pending = 1;
+
+    on_timer_table_reserve(2);
+    on_timer_row& timer = on_timer_table.load()[1];
+    timer.in_use = 1;
+    timer.handler = 3;
+    timer.state = trap_on;
+    timer.interval = 1.0;
+    timer.last = 0;
+    on_timer_scan(10.0); // arms the row
+    EXPECT_EQ(timer.pending, 0);
+    on_timer_scan(10.5);
+    EXPECT_EQ(timer.pending, 0);
+    on_timer_scan(11.25);
+    EXPECT_EQ(timer.pending, 1);
+    EXPECT_DOUBLE_EQ(timer.last, 11.0);
+    EXPECT_EQ(event_pending.load(), 1);
+
+    dispatch_events();
+    EXPECT_EQ(handler_calls[0], 2);
+    EXPECT_EQ(handler_calls[1], 0); // stopped traps keep their events
+    EXPECT_EQ(stopped.pending, 1);
+    EXPECT_EQ(handler_calls[2], 1);
+    EXPECT_EQ(timer.pending, 0);
+    EXPECT_EQ(sleep_wake.load(), 1u);
+
+    // A late scan drops the missed periods instead of catching up.
+    on_timer_scan(15.5);
+    EXPECT_DOUBLE_EQ(timer.last, 15.5);
+
+    key = {};
+    stopped = {};
+    timer = {};
+    program_handlers = nullptr;
+    program_handler_count = 0;
+}
+
+} // namespace
