@@ -120,11 +120,22 @@ constexpr int32_t max_text_side = 32767;
 
 int32_t init_image_record(uint8_t* memory, int32_t width, int32_t height, int32_t mode);
 int32_t new_image(int32_t width, int32_t height, int32_t mode);
+// The data block new_image would give an image (cells blank, pixels zero), or null.
+uint8_t* allocate_image_data(int32_t width, int32_t height, int32_t mode);
+// A record over memory and a palette obtained beforehand, so that a caller can gather all the
+// memory a change needs before it changes anything. owned: the owns_data / owns_palette bits
+// that apply; a palette that is not owned is lent (a screen page sharing page 0's) and keeps its
+// entries. Returns the slot, or 0 when the size does not fit the record.
+int32_t init_image_record_using(uint8_t* memory, uint32_t* palette, uint32_t owned, int32_t width,
+                                int32_t height, int32_t mode);
 void reset_image_fields(int32_t slot);
 void set_default_palette(img_rec* rec);
 int32_t set_image_font(int32_t font, img_rec* rec);
 // Rows of an image in characters: height for text images, height / font height otherwise.
 int32_t image_text_rows(const img_rec* rec);
+// Cell size of a font number from the font tables; 0 for a number that names no font.
+int32_t font_cell_width(int32_t font);
+int32_t font_cell_height(int32_t font);
 
 // ---- Modes and palettes -----------------------------------------------------------------------
 
@@ -178,6 +189,8 @@ extern int32_t active_page_number;
 // Page 0 is a program image put on screen by a negative SCREEN mode.
 extern bool page0_is_program_image;
 
+// Adds zero entries to page_table up to the given count; false when memory ran out.
+bool grow_page_table(int32_t entries);
 // Makes page n when it does not exist; returns its slot, or 0 after raising an error (5 for a
 // bad page number, 7 when its memory cannot be had).
 int32_t ensure_page(int32_t n);
@@ -185,6 +198,8 @@ void reset_colors();
 void reset_scroll_region();
 // Discards pages 1 and up (WIDTH); roles held by them move to the display page or page 0.
 void discard_upper_pages();
+// Empties the page table and the current images (part of images_startup).
+void pages_startup();
 
 // ---- Screen lock and shared screen words ------------------------------------------------------
 
