@@ -1,6 +1,6 @@
 // The runtime string: descriptors, the two byte arenas and the temporary list.
 //
-// Invariants kept by every operation in rt_string.cpp:
+// Invariants kept by every operation in rt_string_*.cpp:
 // - A descriptor comes from a zeroed 65536-entry block or the free stack, and is zeroed on reuse.
 // - A string with `temporary` set has temp_index > 0 and temp_list[temp_index] points to it.
 // - A live string whose bytes lie in string_space or low_area sits in that arena's list at
@@ -27,7 +27,7 @@ struct rt_str {
     int32_t temp_index;
     uint8_t fixed_length;
     uint8_t external;
-    field_link* field_link;
+    ::field_link* field_link;
 };
 
 // Shared read-only strings made at start-up in the low area.
@@ -42,6 +42,22 @@ extern uint8_t* low_area;
 extern uint32_t low_area_used;
 extern uint32_t low_area_top;
 extern int32_t temp_list_count;
+
+// A freed slot of temp_list or an area list holds this marker; temp_list slot 0 holds null, which
+// stops the downward scans.
+inline rt_str* const freed_slot = reinterpret_cast<rt_str*>(~uintptr_t(0));
+
+// One slot per string whose bytes lie in the arena, in address order. capacity is one less than
+// the number of slots: an append that finds count > capacity tidies or grows the list first.
+struct str_area_list {
+    rt_str** slots;
+    int32_t count;
+    int32_t capacity;
+};
+extern str_area_list string_space_list;
+extern str_area_list low_area_list;
+extern rt_str** temp_list;
+extern int32_t temp_list_capacity;
 
 // Allocates the descriptor block, free stack, lists and string_space (before start-up).
 void strings_static_init();
@@ -77,5 +93,7 @@ int32_t str_less_equal(const rt_str* a, const rt_str* b);
 int32_t str_greater_equal(const rt_str* a, const rt_str* b);
 
 // The mark a routine keeps on entry; temp_release frees every temporary at or above it.
-inline int32_t temp_mark_now() { return temp_list_count; }
+inline int32_t temp_mark_now() {
+    return temp_list_count;
+}
 int64_t temp_release(int32_t mark, int64_t value);
