@@ -1,0 +1,101 @@
+// The BIOS type-ahead buffer in emulated memory and INKEY$ on top of it.
+//
+// Only the low byte of each word is used as the offset, as the BIOS does; a word whose high byte
+// is not 0, or whose offset is odd or outside the slots, counts as damaged and resets the buffer
+// to empty before anything is read or written.
+#include "runtime/input/bios_keyboard.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/rt_string.h"
+#include "runtime/core/run_state.h"
+#include "runtime/input/key_events.h"
+#include "runtime/platform/threads.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr size_t bios_data_base = 0x400;
+
+bool offset_valid(uint16_t word) {
+    return word >= key_queue_first && word < key_queue_end && (word & 1) == 0;
+}
+
+uint32_t next_offset(uint32_t offset) {
+    offset += 2;
+    return offset >= key_queue_end ? key_queue_first : offset;
+}
+
+// Reads head and tail, resetting both when either is damaged.
+void load_ends(uint32_t* head, uint32_t* tail) {
+    const uint16_t h = emu_load16(bios_keyboard_head);
+    const uint16_t t = emu_load16(bios_keyboard_tail);
+    if (!offset_valid(h) || !offset_valid(t)) {
+        key_queue_reset_locked();
+        *head = *tail = key_queue_first;
+        return;
+    }
+    *head = h;
+    *tail = t;
+}
+
+} // namespace
+
+void key_queue_reset_locked() {
+    emu_store16(bios_keyboard_head, key_queue_first);
+    emu_store16(bios_keyboard_tail, key_queue_first);
+}
+
+bool key_queue_write_locked(uint8_t character, uint8_t scan) {
+    uint32_t head = 0, tail = 0;
+    load_ends(&head, &tail);
+    const uint32_t next = next_offset(tail);
+    if (next == head) return false;
+    emu_store8(bios_data_base + tail, character);
+    emu_store8(bios_data_base + tail + 1, scan);
+    emu_store8(bios_keyboard_tail, uint8_t(next));
+    return true;
+}
+
+bool key_queue_read_locked(uint8_t* character, uint8_t* scan) {
+    uint32_t head = 0, tail = 0;
+    load_ends(&head, &tail);
+    if (head == tail) return false;
+    *character = emu_load8(bios_data_base + head);
+    *scan = emu_load8(bios_data_base + head + 1);
+    emu_store8(bios_keyboard_head, uint8_t(next_offset(head)));
+    return true;
+}
+
+int32_t key_queue_count_locked() {
+    uint32_t head = 0, tail = 0;
+    load_ends(&head, &tail);
+    const int32_t slots = int32_t(key_queue_end - key_queue_first) / 2;
+    return ((int32_t(tail) - int32_t(head)) / 2 + slots) % slots;
+}
+
+void key_queue_reset() {
+    std::lock_guard<std::mutex> lock(key_input_mutex);
+    key_queue_reset_locked();
+}
+
+rt_str* read_inkey() {
+    if (pending_error.load() != 0) return str_new(0, true);
+    // Give up the time slice: programs poll INKEY$ in tight loops.
+    sleep_ms(options.hosted_mode ? 20 : 0);
+    uint8_t character = 0, scan = 0;
+    bool got = false;
+    {
+        std::lock_guard<std::mutex> lock(key_input_mutex);
+        got = key_queue_read_locked(&character, &scan);
+    }
+    if (!got) return str_new(0, true);
+    if (character != 0 || scan == 0) {
+        rt_str* s = str_new(1, true);
+        s->data[0] = character;
+        return s;
+    }
+    rt_str* s = str_new(2, true);
+    s->data[0] = 0;
+    s->data[1] = scan;
+    return s;
+}
