@@ -47,7 +47,9 @@ constexpr int result_ok = 1;
 constexpr int result_yes = 6;
 constexpr int result_no = 7;
 
-// Unicode code points of code-page-437 characters 128 to 255 (255 shows as a blank).
+// Unicode code points of code-page-437 characters 128 to 255 (255 shows as a blank). The glyphs
+// drawn never change, so neither does this translation: the runtime's cp437_to_unicode is for
+// loaded fonts and the program may rewrite it while a box is open.
 constexpr uint16_t cp437_high_half[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
     0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,

@@ -47,6 +47,8 @@ check_box() {
     esac
     wait_exit "$bg_pid" 10
     [ "$exit_code" = 0 ] || fail "$name: exit code $exit_code ($(cat "$test_tmp/err"))"
+    # Sanitizer reports land here even when the process ends through _exit.
+    [ ! -s "$test_tmp/err" ] || fail "$name: stderr: $(cat "$test_tmp/err")"
     [ "$(cat "$test_tmp/out")" = "$expected" ] ||
         fail "$name: result '$(cat "$test_tmp/out")', expected $expected"
     window_gone "$w" 5 || fail "$name: the box is still shown after the answer"

@@ -181,7 +181,8 @@ window_title() {
 # ---- input ----
 
 # Focus and input are serialised across the tests sharing this display.
-x11_input_lock="${TMPDIR:-/tmp}/x11test-input-${DISPLAY//[^0-9A-Za-z]/_}.lock"
+x11_input_lock="${TMPDIR:-/tmp}/x11test-input-${DISPLAY:-none}.lock"
+x11_input_lock="${x11_input_lock//:/_}"
 
 # send_keys ID KEY...: focuses the window and types the keys (xdotool key names: y, Return,
 # Escape, ctrl+Break...).
