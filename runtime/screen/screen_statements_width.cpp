@@ -49,7 +49,18 @@ void width_of_image(img_rec* rec, int32_t columns, int32_t rows, uint32_t passed
     }
     const bool on_screen = rec->flags & screen_page;
     const bool locked = on_screen && screen_lock_begin();
-    if (on_screen) discard_upper_pages();
+    if (on_screen) {
+        // A write page above page 0 goes with the others; the write role moves to the shown page.
+        discard_upper_pages();
+        rec = write_image();
+        if (!(rec->flags & owns_data) ||
+            (rec->compatible_mode != 32 && rec->compatible_mode != 256)) {
+            free(data);
+            screen_lock_end(locked);
+            raise_error(illegal_function_call);
+            return;
+        }
+    }
     const uint32_t color = rec->color;
     const uint32_t background = rec->background_color;
     const int32_t font = rec->font;
@@ -111,7 +122,10 @@ int32_t fitting_font(const img_rec* rec, int32_t columns, int32_t rows, uint32_t
 void refont_graphics_page(img_rec* rec, int32_t font) {
     const bool on_screen = rec->flags & screen_page;
     const bool locked = on_screen && screen_lock_begin();
-    if (on_screen) discard_upper_pages();
+    if (on_screen) {
+        discard_upper_pages();
+        rec = write_image();
+    }
     const uint32_t color = rec->color;
     const uint32_t background = rec->background_color;
     const float window[4] = {rec->window_x1, rec->window_y1, rec->window_x2, rec->window_y2};
