@@ -1,0 +1,67 @@
+// The end of the program: the closing prompt and the hand-over to the exit sequence.
+//
+// The prompt goes to the page the window shows, inside a one-row VIEW PRINT of its bottom row,
+// so whatever the program left on the rows above stays where it is. Keys typed before the prompt
+// appeared are thrown away: only a key struck while the prompt is shown ends the wait. A window
+// close or Ctrl+Break during the wait ends the process through the same exit sequence (close
+// interception is switched off first, so the runtime, not the program, handles the close).
+#include "runtime/core/program_end.h"
+#include "runtime/core/rt_string.h"
+#include "runtime/core/run_state.h"
+#include "runtime/input/bios_keyboard.h"
+#include "runtime/platform/threads.h"
+#include "runtime/screen/clear.h"
+#include "runtime/screen/image.h"
+#include "runtime/screen/text_output.h"
+
+#include <cstring>
+
+namespace {
+
+const char end_prompt[] = "Press any key to continue";
+
+void discard_typed_keys() {
+    const int32_t mark = temp_mark_now();
+    for (;;) {
+        const bool got_key = read_inkey()->len > 0;
+        temp_release(mark, 0);
+        if (!got_key) return;
+    }
+}
+
+void wait_for_key() {
+    const int32_t mark = temp_mark_now();
+    for (;;) {
+        sleep_ms(100);
+        if (stop_program.load() != 0) park_program_thread();
+        const bool got_key = read_inkey()->len > 0;
+        temp_release(mark, 0);
+        if (got_key) return;
+    }
+}
+
+void windowed_ending() {
+    set_write_page(display_page_handle());
+    const int32_t rows = image_text_rows(write_image());
+    view_print_statement(rows, rows, 1);
+    // In the one-row view this scrolls the bottom row alone and leaves it blank.
+    print_string(empty_string, 1);
+    const int32_t mark = temp_mark_now();
+    print_string(str_from_text(end_prompt, int32_t(strlen(end_prompt))), 0);
+    temp_release(mark, 0);
+    discard_typed_keys();
+    auto_display.store(1);
+    wait_for_key();
+}
+
+} // namespace
+
+void end_program() {
+    // Open files are closed here once the file table exists; the quiz opens none.
+    close_intercepted.store(0);
+    // The window is never hidden in this program and it has neither a console nor hosted mode,
+    // so the windowed ending is the one path.
+    windowed_ending();
+    exit_requested.store(1);
+    park_program_thread();
+}
