@@ -13,6 +13,7 @@
 std::atomic<on_timer_row*> on_timer_table{nullptr};
 std::atomic<int32_t> on_timer_count{0};
 std::atomic<int32_t> on_timer_guard{0};
+std::atomic<bool> on_timer_thread_started{false};
 int32_t* on_timer_free_rows = nullptr;
 int32_t on_timer_free_capacity = 0;
 int32_t on_timer_free_count = 0;
@@ -98,7 +99,8 @@ void on_timer_table_reserve(int32_t rows) {
     if (rows <= count) return;
     // The on-timer thread must not be inside the table while it moves.
     on_timer_guard.store(1);
-    while (on_timer_guard.load() != 2 && (parked_threads.load() & parked_on_timer_thread) == 0)
+    while (on_timer_thread_started.load() && on_timer_guard.load() != 2 &&
+           (parked_threads.load() & parked_on_timer_thread) == 0)
         sleep_ms(0);
     on_timer_row* old_table = on_timer_table.load();
     auto* table = static_cast<on_timer_row*>(realloc(old_table, size_t(rows) * sizeof(on_timer_row)));

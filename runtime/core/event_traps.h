@@ -56,6 +56,8 @@ constexpr int device_event_rows = 65536;
 extern std::atomic<on_timer_row*> on_timer_table;
 extern std::atomic<int32_t> on_timer_count;
 extern std::atomic<int32_t> on_timer_guard;
+// Set before the on-timer thread starts; without it the guard handshake has no partner.
+extern std::atomic<bool> on_timer_thread_started;
 extern int32_t* on_timer_free_rows;
 extern int32_t on_timer_free_capacity;
 extern int32_t on_timer_free_count;

@@ -128,6 +128,7 @@ void runtime_prepare_headless() { runtime_prepare(0, nullptr); }
 void runtime_start_threads(void (*program_entry)()) {
     program_main = program_entry;
     start_or_die("program", program_thread_main);
+    on_timer_thread_started.store(true);
     start_or_die("on-timer", on_timer_thread_main);
     start_or_die("timer", timer_thread_main);
 }
