@@ -9,12 +9,24 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
 uint32_t read_ticks() {
     return uint32_t(emu_load8(bios_tick_count)) | uint32_t(emu_load8(bios_tick_count + 1)) << 8 |
            uint32_t(emu_load8(bios_tick_count + 2)) << 16;
+}
+
+// Waits the way INPUT waits for a key: parks as soon as the exit sequence asks it to.
+void waiting_program() {
+    printf("waiting\n");
+    fflush(stdout);
+    for (;;) {
+        if (stop_program.load() != 0) park_program_thread();
+        sleep_ms(10);
+    }
 }
 
 void probe_program() {
@@ -42,6 +54,14 @@ int main(int argc, char** argv) {
     printf("cwd=%s\n", getcwd(cwd, sizeof cwd) ? cwd : "?");
     printf("command=[%.*s]\n", int(command_line->len), reinterpret_cast<char*>(command_line->data));
     fflush(stdout);
-    runtime_start_threads(probe_program);
+    const char* mode = getenv("PROBE_MODE");
+    if (mode && strcmp(mode, "close") == 0) {
+        // The window's close button, pressed while the program waits.
+        runtime_start_threads(waiting_program);
+        sleep_ms(300);
+        close_hook();
+    } else {
+        runtime_start_threads(probe_program);
+    }
     for (;;) sleep_ms(100);
 }
