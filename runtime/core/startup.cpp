@@ -12,6 +12,9 @@
 #include "runtime/core/run_state.h"
 #include "runtime/core/timer_thread.h"
 #include "runtime/input/device_table.h"
+#include "runtime/input/key_events.h"
+#include "runtime/screen/fonts.h"
+#include "runtime/screen/image.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
@@ -112,14 +115,22 @@ void runtime_prepare(int argc, char** argv) {
     event_traps_startup();
     change_to_executable_folder();
     count_environment();
+    fill_font_tables();
+    images_startup();
     emulated_memory = static_cast<uint8_t*>(calloc(emulated_memory_size, 1));
     if (!emulated_memory) raise_error(257);
     strings_startup();
     build_command_line(argc, argv);
     take_clock_base();
     update_bios_tick_count();
-    emu_store16(bios_keyboard_head, 0x1E);
-    emu_store16(bios_keyboard_tail, 0x1E);
+    // The lock keys are brought in from the keyboard once the window layer can read them; a
+    // start without a window begins with every lock off and no key held.
+    keyboard_bring_in_locks(keyboard_start_state{});
+    keyboard_empty_queues();
+    palettes_startup();
+    load_font_glyphs();
+    screen_startup();
+    startup_images_create();
     register_default_devices();
 }
 

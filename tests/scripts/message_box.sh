@@ -93,6 +93,19 @@ wait_exit "$bg_pid" 10
     fail "four lines ($size_four) should be 48 px taller than one ($size_one)"
 pass "height follows the line count"
 
+# Boxes on three threads at once, each on its own connection, answered in another order.
+start_bg "$test_tmp/out" "$test_tmp/err" "$probe" first A yesno second B yesno third C ok
+declare -A box_of
+for w in $(windows_of_pid "$bg_pid" rt_message_box 3); do box_of[$(window_title "$w")]=$w; done
+[ "$(window_property "${box_of[B]:-0}" _RT_MESSAGE_TEXT)" = second ] || fail "three boxes: B's text ($(declare -p box_of))"
+send_keys "${box_of[B]}" n
+send_keys "${box_of[C]}" Return
+send_keys "${box_of[A]}" y
+wait_exit "$bg_pid" 10
+[ "$exit_code" = 0 ] && [ ! -s "$test_tmp/err" ] || fail "three boxes: $(cat "$test_tmp/err")"
+[ "$(cat "$test_tmp/out")" = $'6\n7\n1' ] || fail "three boxes: results $(cat "$test_tmp/out")"
+pass "three boxes from three threads"
+
 # No display: title and text on stderr, result 0.
 env -u DISPLAY "$probe" "$error_text" "$error_title" yesno >"$test_tmp/out" 2>"$test_tmp/err" ||
     fail "no display: exit code $?"

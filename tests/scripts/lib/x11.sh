@@ -108,6 +108,22 @@ window_of_pid() {
     echo "$id"
 }
 
+# windows_of_pid PID CLASS COUNT [SECONDS]: prints the ids (one a line) once the process shows
+# at least COUNT visible windows of the class, waiting up to SECONDS (default 10).
+windows_of_pid() {
+    local pid="$1" class="$2" count="$3" seconds="${4:-10}" ids="" tenths=0
+    while :; do
+        ids=$(xdotool search --all --onlyvisible --pid "$pid" --classname "^$class\$" \
+            2>/dev/null) || true
+        [ -n "$ids" ] && [ "$(wc -l <<<"$ids")" -ge "$count" ] && break
+        [ "$tenths" -ge $((seconds * 10)) ] &&
+            fail "process $pid shows fewer than $count windows of class $class after ${seconds}s"
+        sleep 0.1
+        tenths=$((tenths + 1))
+    done
+    echo "$ids"
+}
+
 # window_by_class CLASS [SECONDS]: the first visible window of the class, whoever owns it.
 window_by_class() {
     local class="$1" seconds="${2:-10}" id
