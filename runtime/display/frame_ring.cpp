@@ -1,0 +1,37 @@
+// The frame ring and its slot moves.
+//
+// Slot states change only by compare-and-swap (acq_rel), which hands the slot's pixels, width and
+// height from the thread that wrote them to the thread that takes the slot next. Serials are
+// 64-bit atomics; frame_serial_next is written only by the building thread.
+#include "runtime/display/frame_ring.h"
+
+display_frame frame_ring[frame_slot_count];
+std::atomic<uint64_t> frame_serial_next{1};
+std::atomic<uint64_t> last_built_serial{0};
+
+std::atomic<int32_t> frame_built{0};
+std::atomic<int32_t> frame_pixel_width{0};
+std::atomic<int32_t> frame_pixel_height{0};
+std::atomic<int32_t> screen_hidden{0};
+std::atomic<int32_t> software_layer_position{1};
+std::atomic<int32_t> image_output_enabled{0};
+
+bool frame_slot_move(int32_t slot, int32_t from, int32_t to) {
+    return frame_ring[slot].state.compare_exchange_strong(from, to, std::memory_order_acq_rel,
+                                                          std::memory_order_acquire);
+}
+
+int32_t newest_frame_slot(bool include_shown) {
+    int32_t best = -1;
+    uint64_t best_serial = 0;
+    for (int32_t i = 0; i < frame_slot_count; i++) {
+        const int32_t state = frame_ring[i].state.load(std::memory_order_acquire);
+        if (state != frame_ready && !(include_shown && state == frame_shown)) continue;
+        const uint64_t serial = frame_ring[i].serial.load(std::memory_order_acquire);
+        if (best < 0 || serial > best_serial) {
+            best = i;
+            best_serial = serial;
+        }
+    }
+    return best;
+}
