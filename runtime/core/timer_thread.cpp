@@ -6,6 +6,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/startup.h"
+#include "runtime/display/frame_ring.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
 
@@ -56,7 +57,10 @@ void timer_thread_main() {
             toggle = !toggle;
             offer_frame = toggle;
         }
-        if (offer_frame) blink_counter.fetch_add(1);
+        if (offer_frame) {
+            if (auto_display.load() != 0) build_frame();
+            blink_counter.fetch_add(1);
+        }
         retrace_active.store(0);
         if (shell_wait_state.load() != 0 || toggle) continue;
         // Lock-key upkeep runs here on the cycles without a frame.

@@ -5,7 +5,11 @@
 // 64-bit atomics; frame_serial_next is written only by the building thread.
 #include "runtime/display/frame_ring.h"
 
-display_frame frame_ring[frame_slot_count];
+display_frame frame_ring[frame_slot_count] = {
+    {{frame_free}, {0}, nullptr, 0, 0, 0},
+    {{frame_free}, {0}, nullptr, 0, 0, 0},
+    {{frame_free}, {0}, nullptr, 0, 0, 0},
+};
 std::atomic<uint64_t> frame_serial_next{1};
 std::atomic<uint64_t> last_built_serial{0};
 
