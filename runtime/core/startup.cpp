@@ -11,6 +11,11 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/timer_thread.h"
+#include "runtime/display/frame_ring.h"
+#include "runtime/display/hardware_image.h"
+#include "runtime/display/renderer.h"
+#include "runtime/display/window_startup.h"
+#include "runtime/display/window_state.h"
 #include "runtime/input/device_table.h"
 #include "runtime/input/key_events.h"
 #include "runtime/screen/fonts.h"
@@ -18,6 +23,7 @@
 #include "runtime/platform/clock.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
+#include "runtime/platform/x11_window.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +117,10 @@ uint32_t time_of_day_ms() { return time_of_day_at(clock_ms()); }
 void runtime_prepare(int argc, char** argv) {
     if (prepared) return;
     prepared = true;
+    frame_ring_startup();
+    window_state_startup();
+    hardware_images_prepare();
+    renderer_startup();
     static_allocations();
     event_traps_startup();
     change_to_executable_folder();
@@ -145,10 +155,9 @@ void runtime_start_threads(void (*program_entry)()) {
 }
 
 int runtime_main(int argc, char** argv, void (*program_entry)()) {
+    // Xlib must know about threads before any connection exists (message boxes open their own).
+    window_layer_init_threads();
     runtime_prepare(argc, argv);
     runtime_start_threads(program_entry);
-    window_wanted.store(1);
-    // The window and its event loop take over the main thread here; until then it only waits
-    // for the timer thread to end the process.
-    for (;;) sleep_ms(100);
+    window_start_and_run(argc, argv);
 }

@@ -1,0 +1,112 @@
+// Creating the window and running its event loop.
+//
+// The loop is freeglut's, one pass at a time, so that the keyboard queue filled by the X event
+// taps is drained on the main thread before each pass dispatches events, and so that the wait
+// between passes is a poll on the connection until the next redisplay tick (nothing spins).
+// freeglut's own fatal errors and a display that cannot be opened end the process with exit
+// code 1 after telling the user why; freeglut is never left to call exit() itself, which would
+// run global destructors under the other threads' feet.
+#include "runtime/display/window_startup.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/run_state.h"
+#include "runtime/display/frame_ring.h"
+#include "runtime/display/hardware_image.h"
+#include "runtime/display/window_state.h"
+#include "runtime/platform/process.h"
+#include "runtime/platform/threads.h"
+#include "runtime/platform/window_requests.h"
+#include "runtime/platform/x11_keys.h"
+#include "runtime/platform/x11_window.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void freeglut_fatal(const char* format, va_list args) {
+    char text[512];
+    vsnprintf(text, sizeof text, format, args);
+    show_message_box(text, "Critical Error", mb_system_modal);
+    end_process(1);
+}
+
+void freeglut_warning(const char*, va_list) {}
+
+void close_backstop() {
+    window_destroyed_from_outside();
+}
+
+void require_display() {
+    if (window_display_available()) return;
+    const char* name = getenv("DISPLAY");
+    char text[512];
+    snprintf(text, sizeof text,
+             "The window cannot be opened: no X display is reachable (DISPLAY=%s).",
+             name && *name ? name : "(not set)");
+    show_message_box(text, "Critical Error", mb_system_modal);
+    end_process(1);
+}
+
+void create_window() {
+    char title[1024];
+    {
+        const std::lock_guard<std::mutex> hold(window_title_mutex);
+        snprintf(title, sizeof title, "%s", window_title ? window_title : "Untitled");
+    }
+    glutCreateWindow(title);
+    window_created.store(1);
+    window_layer_attach(glXGetCurrentDisplay(), glXGetCurrentDrawable());
+}
+
+void start_gl() {
+    const GLenum status = glewInit();
+    if (status != GLEW_OK) alert(reinterpret_cast<const char*>(glewGetErrorString(status)));
+    if (glewIsSupported("GL_EXT_framebuffer_object")) framebuffer_objects = 1;
+}
+
+void register_callbacks() {
+    glutDisplayFunc(display_callback);
+    glutTimerFunc(8, timer_callback, 0);
+    keyboard_window_setup(glXGetCurrentDisplay());
+    glutReshapeFunc(reshape_callback);
+    glutCloseFunc(close_backstop);
+}
+
+[[noreturn]] void run_event_loop() {
+    for (;;) {
+        key_taps_drain();
+        glutMainLoopEvent();
+        window_wait_for_events(ms_until_timer_tick());
+    }
+}
+
+} // namespace
+
+void window_start_and_run(int argc, char** argv) {
+    window_requests_set_main_thread();
+    screen_hidden.store(options.console_only ? 1 : 0);
+    if (screen_hidden.load() == 0) window_wanted.store(1);
+    while (window_wanted.load() != 1)
+        sleep_ms(100);
+
+    require_display();
+    glutInitErrorFunc(freeglut_fatal);
+    glutInitWarningFunc(freeglut_warning);
+    int glut_argc = argc > 0 ? 1 : 0;
+    char* no_args[] = {const_cast<char*>("quiz"), nullptr};
+    // The program's arguments are COMMAND$, not options for freeglut (-display, -geometry...).
+    glutInit(&glut_argc, argc > 0 ? argv : no_args);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(640, 400);
+    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) end_process(1);
+    create_window();
+    start_gl();
+    register_callbacks();
+    run_event_loop();
+}

@@ -1,0 +1,30 @@
+// Window calls made from threads other than the main one.
+//
+// freeglut and the shared X connection belong to the main thread, so the window statements of the
+// program thread queue their calls here and the main thread's timer callback carries them out.
+// A query (window position) waits, polling with short sleeps, until the main thread answered.
+// Calls made on the main thread itself are carried out at once.
+#pragma once
+
+#include <cstdint>
+
+enum window_request_kind : int32_t {
+    window_request_title = 1, // copy window_title into the window
+    window_request_position,  // move to (x, y)
+    window_request_centre,    // move to the middle of the screen
+    window_request_show,
+    window_request_hide,
+    window_request_query_x, // answer: left edge of the frame, border excluded
+    window_request_query_y, // answer: top edge, border and title bar excluded
+};
+
+// Remembers the calling thread as the main thread (start-up, before the window exists).
+void window_requests_set_main_thread();
+// Queues a call (or makes it at once on the main thread).
+void window_request(window_request_kind kind, int32_t x, int32_t y);
+// Queues a query and waits for its answer.
+int32_t window_query(window_request_kind kind);
+// Main thread: carries out everything queued, in order.
+void window_requests_drain();
+// Requests queued and not yet carried out (for tests).
+int32_t window_requests_waiting();

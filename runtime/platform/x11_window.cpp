@@ -1,0 +1,156 @@
+// Event taps, close handling and the X error handler for freeglut's connection.
+//
+// A tap is installed with XESetWireToEvent and chains to the converter it replaced, so Xlib's
+// own conversion (and any other tap) still runs. Returning False from a tap drops the event
+// before it reaches Xlib's queue: that is how the close button is swallowed. The error handler
+// is process-wide (message boxes open connections of their own), so it only judges errors on
+// freeglut's connection and passes everything else on to the handler it replaced.
+#include "runtime/platform/x11_window.h"
+#include "runtime/core/run_state.h"
+#include "runtime/display/window_state.h"
+#include "runtime/platform/x11_keys.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlibint.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <unistd.h>
+
+std::atomic<uint32_t> window_destroyed{0};
+
+namespace {
+
+using wire_converter = Bool (*)(Display*, XEvent*, xEvent*);
+using error_handler = int (*)(Display*, XErrorEvent*);
+
+Display* tapped_display = nullptr;
+Window tapped_window = 0;
+Atom wm_protocols_atom = 0;
+Atom wm_delete_window_atom = 0;
+int glx_first_error = -1;
+error_handler previous_error_handler = nullptr;
+wire_converter previous_converter[LASTEvent] = {};
+
+Bool convert(Display* display, XEvent* out, xEvent* wire) {
+    const int type = wire->u.u.type & 0x7F;
+    wire_converter previous = previous_converter[type];
+    return previous ? previous(display, out, wire) : False;
+}
+
+Bool key_tap(Display* display, XEvent* out, xEvent* wire) {
+    const Bool keep = convert(display, out, wire);
+    if (keep) key_tap_event(out->xkey);
+    return keep;
+}
+
+Bool client_message_tap(Display* display, XEvent* out, xEvent* wire) {
+    const Bool keep = convert(display, out, wire);
+    if (!keep) return keep;
+    const XClientMessageEvent& message = out->xclient;
+    if (message.window == tapped_window && message.message_type == wm_protocols_atom &&
+        message.format == 32 && Atom(message.data.l[0]) == wm_delete_window_atom) {
+        close_hook();
+        return False; // freeglut never sees it, so it neither destroys the window nor exits
+    }
+    return keep;
+}
+
+Bool expose_tap(Display* display, XEvent* out, xEvent* wire) {
+    const Bool keep = convert(display, out, wire);
+    // Nothing keeps the picture of a covered window: draw again even without a new frame.
+    if (keep && out->xexpose.window == tapped_window) force_redraw.store(1);
+    return keep;
+}
+
+Bool destroy_tap(Display* display, XEvent* out, xEvent* wire) {
+    const Bool keep = convert(display, out, wire);
+    if (keep && out->xdestroywindow.window == tapped_window) window_destroyed_from_outside();
+    return keep;
+}
+
+void install_tap(Display* display, int type, wire_converter tap) {
+    previous_converter[type] = XESetWireToEvent(display, type, tap);
+}
+
+// Errors that name a drawable which no longer exists: the core ones and GLX's own.
+bool drawable_gone_error(const XErrorEvent& error) {
+    if (error.error_code == BadWindow || error.error_code == BadDrawable) return true;
+    if (glx_first_error < 0) return false;
+    const int glx = error.error_code - glx_first_error;
+    constexpr int glx_bad_drawable = 2;
+    constexpr int glx_bad_current_window = 5;
+    constexpr int glx_bad_current_drawable = 11;
+    constexpr int glx_bad_window = 12;
+    return glx == glx_bad_drawable || glx == glx_bad_current_window ||
+           glx == glx_bad_current_drawable || glx == glx_bad_window;
+}
+
+int window_error_handler(Display* display, XErrorEvent* error) {
+    if (display == tapped_display && drawable_gone_error(*error)) {
+        // The window itself missing means it was destroyed from outside, even when its
+        // DestroyNotify has not been read yet.
+        if (error->resourceid == tapped_window) window_destroyed_from_outside();
+        if (window_destroyed.load() != 0) return 0;
+    }
+    return previous_error_handler ? previous_error_handler(display, error) : 0;
+}
+
+// Names the window the way window managers and tests look for it.
+void label_window(Display* display, Window window) {
+    XClassHint hint{};
+    hint.res_name = const_cast<char*>(window_class);
+    hint.res_class = const_cast<char*>(window_class);
+    XSetClassHint(display, window, &hint);
+    const long pid = long(getpid());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
+} // namespace
+
+void window_layer_init_threads() {
+    XInitThreads();
+}
+
+bool window_display_available() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+void window_layer_attach(Display* display, Window window) {
+    tapped_display = display;
+    tapped_window = window;
+    label_window(display, window);
+    wm_protocols_atom = XInternAtom(display, "WM_PROTOCOLS", False);
+    wm_delete_window_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    int opcode = 0;
+    int first_event = 0;
+    int first_error = 0;
+    if (XQueryExtension(display, "GLX", &opcode, &first_event, &first_error))
+        glx_first_error = first_error;
+    previous_error_handler = XSetErrorHandler(window_error_handler);
+    install_tap(display, KeyPress, key_tap);
+    install_tap(display, KeyRelease, key_tap);
+    install_tap(display, ClientMessage, client_message_tap);
+    install_tap(display, Expose, expose_tap);
+    install_tap(display, DestroyNotify, destroy_tap);
+}
+
+void window_destroyed_from_outside() {
+    window_destroyed.store(1);
+    close_hook();
+}
+
+void window_wait_for_events(int64_t timeout_ms) {
+    Display* display = tapped_display;
+    if (!display) return;
+    XFlush(display);
+    if (XEventsQueued(display, QueuedAlready) > 0) return;
+    pollfd watch{};
+    watch.fd = ConnectionNumber(display);
+    watch.events = POLLIN;
+    const int wait_ms = timeout_ms < 0 ? 0 : timeout_ms > 1000 ? 1000 : int(timeout_ms);
+    poll(&watch, 1, wait_ms);
+}

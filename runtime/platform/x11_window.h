@@ -1,0 +1,33 @@
+// The X11 side of the window: thread support for Xlib, the event taps on freeglut's connection,
+// the close button, the X error handler and the wait for the next event of the main loop.
+//
+// freeglut offers no hook for raw key events, for a close button that keeps the window, or for
+// a redraw after the window was uncovered. The taps provide them: Xlib runs a tap exactly once
+// per event, when it reads the event off the socket and before freeglut sees it. A tap makes no
+// Xlib call; it records what it saw in atomics or hands it to the keyboard queue. The close
+// button is swallowed there and becomes close_hook(); the window stays until the process ends.
+// A window destroyed from outside also calls close_hook(); from then on the errors X reports for
+// the missing window are expected and ignored, and nothing draws into it any more.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdint>
+
+// WM_CLASS name and class of the window; it also carries _NET_WM_PID, so tests find it by process.
+constexpr const char* window_class = "rt_window";
+
+// Must run before any other Xlib call of the process (first thing in the process entry).
+void window_layer_init_threads();
+// Whether the display named by $DISPLAY can be opened (tried on a connection of its own).
+bool window_display_available();
+// Installs the taps and the error handler for freeglut's connection and window (main thread,
+// once, right after the window was created).
+void window_layer_attach(Display* display, Window window);
+// Set once the window was destroyed by someone else; no drawing or window call follows.
+extern std::atomic<uint32_t> window_destroyed;
+// Marks the window gone and asks the runtime to close (freeglut's close callback, as backstop).
+void window_destroyed_from_outside();
+// Flushes the connection and waits until an event is readable or timeout_ms passed.
+void window_wait_for_events(int64_t timeout_ms);
