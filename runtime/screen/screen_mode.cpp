@@ -5,7 +5,8 @@
 // 0xA0000, other modes in memory of their own. All memory the new screen needs is obtained
 // before the old screen is discarded, so a failed allocation leaves the old screen intact (error
 // 7) and no record ever lacks its data. Page flips without a mode change take no lock: the frame
-// builder shows either the old or the new display page.
+// builder shows either the old or the new display page. A program image can become the screen by
+// its handle; another page of the current screen cannot (error 5), since the change discards it.
 #include "runtime/screen/image.h"
 
 #include "runtime/core/errors.h"
@@ -144,6 +145,9 @@ int32_t make_page(screen_memory& m, int32_t i, uint8_t* memory, int32_t width, i
 // SCREEN 0: eight text pages. Returns 0, or the error that left the old screen unchanged.
 int32_t text_setup(char_measure old) {
     const text_shape shape = choose_text_shape(old);
+    // The request is used up whether or not the screen can be made: a refused WIDTH must not
+    // come back with the next plain SCREEN 0.
+    pending_width = {-1, -1, -1};
     if (shape.columns < 1 || shape.columns > max_text_side || shape.rows < 1 ||
         shape.rows > max_text_side)
         return illegal_function_call;
@@ -167,7 +171,6 @@ int32_t text_setup(char_measure old) {
         give_back(m);
         return out_of_memory;
     }
-    pending_width = {-1, -1, -1};
     discard_screen();
     page_count = text_pages;
     for (int32_t n = 0; n < text_pages; n++) {
@@ -270,6 +273,12 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
                 raise_error(invalid_handle);
                 return;
             }
+            // Another page of this screen would be discarded by the very change that puts it
+            // on show, leaving the screen on a released slot.
+            if (slot != current && (img_at(int32_t(slot))->flags & screen_page)) {
+                raise_error(illegal_function_call);
+                return;
+            }
             if (slot != current) change |= 1;
         } else {
             if (!is_screen_mode(mode)) {
@@ -282,12 +291,17 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
                 change |= 1;
         }
     }
+    // Both page numbers are checked before either page is made, so a refused statement leaves
+    // no new page behind.
+    const bool bad_active =
+        (passed & passed_active) && (active_page < 0 || active_page > max_page_number);
+    const bool bad_visual =
+        (passed & passed_visual) && (visual_page < 0 || visual_page > max_page_number);
+    if (bad_active || bad_visual) {
+        raise_error(illegal_function_call);
+        return;
+    }
     if (passed & passed_active) {
-        // Checked before anything changes: a page number SCREEN cannot make is refused up front.
-        if (active_page < 0 || active_page > max_page_number) {
-            raise_error(illegal_function_call);
-            return;
-        }
         if (!(passed & passed_visual)) {
             visual_page = active_page;
             passed |= passed_visual;
@@ -299,10 +313,6 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
         }
     }
     if (passed & passed_visual) {
-        if (visual_page < 0 || visual_page > max_page_number) {
-            raise_error(illegal_function_call);
-            return;
-        }
         if (!(change & 1)) {
             const int32_t slot = ensure_page(visual_page);
             if (slot == 0) return;

@@ -22,10 +22,13 @@ constexpr uint32_t passed_stop = 16;
 constexpr size_t text_area_offset = 0xB8000;
 constexpr size_t kept_text_bytes = 4000; // an 80x25 page
 
+// Columns of the write page; pixel positions for a proportional font, which on a wide image
+// are held to what the signed 16-bit cursor_x can take.
 int32_t columns_of(const img_rec* rec) {
     if (rec->text) return rec->width;
     const int32_t cell_width = font_cell_width(rec->font);
-    return cell_width > 0 ? rec->width / cell_width : rec->width;
+    const int32_t columns = cell_width > 0 ? rec->width / cell_width : rec->width;
+    return columns < max_text_side ? columns : max_text_side;
 }
 
 // Widens the start-up screen to 80x50, keeping its first 25 rows and its colours.

@@ -5,7 +5,9 @@
 
 #include "runtime/core/run_state.h"
 
+#include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -226,6 +228,9 @@ TEST_F(ScreenTest, ActivePageGetsModeColoursAndVisualPageFollows) {
     EXPECT_EQ(take_error(), 5);
     screen_statement(0, 0, 0, -1, 0, pass_visual);
     EXPECT_EQ(take_error(), 5);
+    screen_statement(0, 0, 9, -1, 0, pass_active | pass_visual); // refused before page 9 is made
+    EXPECT_EQ(take_error(), 5);
+    EXPECT_EQ(page_count, 8);
 }
 
 TEST_F(ScreenTest, GraphicsPagesShareThePaletteAndInheritTheGraphicsState) {
@@ -247,6 +252,10 @@ TEST_F(ScreenTest, ProgramImageAsScreenOutlivesTheScreen) {
     EXPECT_EQ(take_error(), 258);
     screen_statement(-1, 0, 0, 0, 0, pass_mode);
     EXPECT_EQ(take_error(), 258);
+    screen_statement(-3, 0, 0, 0, 0, pass_mode); // page 1 of this screen: the change discards it
+    EXPECT_EQ(take_error(), 5);
+    EXPECT_EQ(page_table[1], 3);
+    EXPECT_EQ(display_page_handle(), -2);
     screen_statement(handle, 0, 0, 0, 0, pass_mode);
     EXPECT_EQ(take_error(), 0);
     EXPECT_EQ(display_page_handle(), handle);
@@ -260,6 +269,56 @@ TEST_F(ScreenTest, ProgramImageAsScreenOutlivesTheScreen) {
     free_image(handle, 1);
     EXPECT_EQ(take_error(), 0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+long virtual_size_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+    return 0;
+}
+
+// Runs a statement with only this much address space to spare.
+template <class F> void with_room_mb(long room_mb, F statement) {
+    rlimit old_limit = {};
+    getrlimit(RLIMIT_AS, &old_limit);
+    rlimit tight = old_limit;
+    tight.rlim_cur = rlim_t(virtual_size_kb() + room_mb * 1024) * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    statement();
+    setrlimit(RLIMIT_AS, &old_limit);
+}
+
+TEST_F(ScreenTest, PagesThatCannotBeAllocatedLeaveTheScreenAsItWas) {
+    // Eight text pages of 32767x32767 cells (2 GiB each) cannot be had: the old screen stays
+    // and the request does not come back with the next SCREEN 0.
+    cell_store(write_image()->data, 0, make_cell('K', 0x1E));
+    const int32_t used = img_slots_used;
+    with_room_mb(1024, [] { width_statement(0, 32767, 32767, 3); });
+    EXPECT_EQ(take_error(), 7);
+    expect_text_screen({80, 25, 16, 4096, 8});
+    EXPECT_EQ(cell_load(write_image()->data, 0), make_cell('K', 0x1E));
+    EXPECT_EQ(img_slots_used, used);
+    EXPECT_EQ(pending_width.columns, -1);
+    screen_statement(0, 0, 0, 0, 0, pass_mode);
+    EXPECT_EQ(cell_load(write_image()->data, 0), make_cell('K', 0x1E));
+
+    // A page made on demand for a 256 MiB screen: no page record is left without its data.
+    const int32_t big = create_image(16384, 16384, 13, 1);
+    ASSERT_LT(big, -1);
+    screen_statement(big, 0, 0, 0, 0, pass_mode);
+    ASSERT_EQ(take_error(), 0);
+    const int32_t used_now = img_slots_used;
+    const int32_t free_now = img_free_count;
+    with_room_mb(64, [] { set_write_page(1); });
+    EXPECT_EQ(take_error(), 7);
+    EXPECT_EQ(page_table[1], 0);
+    EXPECT_EQ(write_page_handle(), big);
+    EXPECT_EQ(img_slots_used, used_now);
+    EXPECT_EQ(img_free_count, free_now);
+}
+#endif
 
 TEST_F(ScreenTest, LocateWidensTheUntouchedStartUpScreen) {
     cell_store(write_image()->data, 80 * 24 + 5, make_cell('W', 0x4E));

@@ -5,6 +5,7 @@
 
 #include "runtime/core/startup.h"
 #include "runtime/screen/clear.h"
+#include "runtime/screen/text_output_internal.h"
 
 #include <string>
 
@@ -317,6 +318,45 @@ TEST_F(TextScreen, CharacterOnThirtyTwoBitPageInEachPrintMode) {
         at(2, 3);
         print("g");
         check_glyph(2 * 8, 16, 'g', mode, 0xFF112233, 0xFF445566, 0xFF777777);
+    }
+}
+
+// The 14-row font draws rows 1-14 of the 8x16 glyph; the doubled fonts draw every glyph column
+// twice across a 16-pixel cell. Read back against the glyph tables themselves.
+TEST_F(TextScreen, FourteenRowAndDoubledFontsOnGraphicsPages) {
+    struct font_case {
+        int32_t mode, font;
+        const uint8_t* glyph; // first row drawn
+        int32_t rows, cell_width;
+    };
+    const uint8_t code = 0xC9; // a box-drawing corner: ink reaches the cell's right edge
+    const font_case cases[] = {
+        {9, 14, font_8x16 + code * 128 + 8, 14, 8},
+        {12, 17, font_8x16 + code * 128, 16, 16},
+        {13, 9, font_8x8 + code * 64, 8, 16},
+    };
+    for (const font_case& c : cases) {
+        SCOPED_TRACE(c.font);
+        screen(c.mode);
+        set_font(c.font, 0, 0);
+        ASSERT_EQ(text_take_error(), 0);
+        img_rec* p = page();
+        shared_fill8(p->data, 5, image_bytes(p));
+        p->color = 14;
+        p->background_color = 1;
+        at(2, 3);
+        print(std::string(1, char(code)));
+        const int32_t left = 2 * c.cell_width, top = c.rows;
+        for (int32_t y = 0; y < c.rows; y++)
+            for (int32_t x = 0; x < c.cell_width; x++) {
+                const int32_t column = c.cell_width == 16 ? x / 2 : x;
+                const bool ink = c.glyph[y * 8 + column] != 0;
+                ASSERT_EQ(pixel(left + x, top + y), ink ? 14u : 1u) << x << "," << y;
+            }
+        EXPECT_EQ(pixel(left + c.cell_width, top), 5u);      // the next cell is untouched
+        EXPECT_EQ(pixel(left, top + c.rows), 5u);            // and so is the row below
+        EXPECT_EQ(line_columns(p), p->width / c.cell_width); // 40 or 80 columns
+        EXPECT_EQ(cursor_column(), 4);
     }
 }
 
