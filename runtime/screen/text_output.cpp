@@ -9,6 +9,9 @@
 // - Cursor moves by control codes never leave the screen: the row above row 1 does not exist.
 // - Every loop that prints spaces (TAB, comma) ends: each step advances the cursor, wraps to
 //   column 1 or holds at the last position, and a hold ends the loop.
+// - On a text image a run of ordinary characters that stays short of the last column is written
+//   in one pass with the cursor moved once; only a character that reaches the last column goes
+//   through the wrap rules, so both paths leave the same cells and cursor.
 #include "runtime/screen/text_output.h"
 
 #include "runtime/core/errors.h"
@@ -156,6 +159,31 @@ int control_code(img_rec* img, uint32_t code, bool hold) {
     }
 }
 
+bool is_control_code(uint32_t code) {
+    return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+}
+
+// Writes the ordinary characters at the start of bytes[0, length) straight into the cells of a
+// text image, stopping before the line's last column (where the wrap rules apply) and at the
+// first control code. Returns the number written; the cursor is moved past them.
+int32_t put_text_run(img_rec* img, const uint8_t* bytes, int32_t length, bool controls) {
+    const int32_t x = img->cursor_x;
+    const int32_t y = img->cursor_y;
+    if (x < 1 || y < 1 || y > img->height) return 0;
+    const int32_t room = img->width - x; // columns before the last one
+    const int32_t limit = length < room ? length : room;
+    int32_t n = 0;
+    while (n < limit && !(controls && is_control_code(bytes[n])))
+        n++;
+    if (n == 0) return 0;
+    const uint8_t attribute = text_attribute(img->color, img->background_color);
+    const size_t first = size_t(y - 1) * img->width + size_t(x - 1);
+    for (int32_t i = 0; i < n; i++)
+        cell_store(img->data, first + size_t(i), make_cell(bytes[i], attribute));
+    set_cursor_x(img, x + n);
+    return n;
+}
+
 uint32_t read_code(const uint8_t* bytes, bool wide) {
     if (!wide) return bytes[0];
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
@@ -189,6 +217,15 @@ void print_string(rt_str* s, int32_t newline) {
     const bool controls = !control_chars_off && !control_chars_suspended;
     bool just_wrapped = false;
     for (int32_t at = 0; at + unit <= length; at += unit) {
+        if (img->text && !wide) {
+            // Ordinary characters that cannot reach the last column go in as one run.
+            const int32_t run = put_text_run(img, bytes + at, length - at, controls);
+            if (run > 0) {
+                just_wrapped = false;
+                at += run - unit;
+                continue;
+            }
+        }
         const uint32_t code = read_code(bytes + at, wide);
         const bool hold = !newline && at + 2 * unit > length;
         just_wrapped = false;
