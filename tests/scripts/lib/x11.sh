@@ -240,3 +240,44 @@ window_size() {
 send_close() {
     "$(tool_path send_close)" "$1" || fail "send_close $1 failed"
 }
+
+# ---- the screen as text, read back from the window's pixels ----
+
+# screen_rows ID [screen_text options...]: prints the window's text rows (25 lines of 80 for the
+# 640x400 window) decoded from its pixels by the screen_text tool. Moves the window onto the
+# screen first when part of it is off (a new window sits at (-1,-1) without a window manager).
+screen_rows() {
+    local id="$1"
+    shift
+    "$(tool_path screen_text)" --move "$@" "$id" || fail "cannot read the screen of window $id"
+}
+
+# screen_row ID N: row N (1-based) with its trailing blanks removed.
+screen_row() {
+    local rows
+    rows=$(screen_rows "$1") || exit 1
+    sed -n "$2{s/ *\$//;p}" <<<"$rows"
+}
+
+# wait_screen_row ID N TEXT [SECONDS]: waits until row N reads TEXT (trailing blanks ignored);
+# fails with the screen it last saw when that does not happen within SECONDS (default 10).
+wait_screen_row() {
+    local id="$1" row="$2" text="$3" seconds="${4:-10}" rows=""
+    local end=$((SECONDS + seconds))
+    while :; do
+        rows=$(screen_rows "$id") || exit 1
+        [ "$(sed -n "${row}{s/ *\$//;p}" <<<"$rows")" = "$text" ] && return 0
+        if [ "$SECONDS" -ge "$end" ]; then
+            echo "screen of window $id:" >&2
+            sed 's/ *$//;s/^/  | /' <<<"$rows" >&2
+            fail "row $row did not read \"$text\" within ${seconds}s"
+        fi
+        sleep 0.05
+    done
+}
+
+# save_screenshot ID FILE: writes the window's pixels to FILE (.png or .ppm).
+save_screenshot() {
+    "$(tool_path screen_text)" --move --screenshot "$2" "$1" >/dev/null ||
+        fail "cannot save a screenshot of window $1"
+}
