@@ -17,19 +17,19 @@
 struct handle_list;
 
 struct hardware_img {
-    int32_t width;          // image size in pixels
+    int32_t width; // image size in pixels
     int32_t height;
-    uint32_t texture;       // OpenGL texture name; 0 = not uploaded yet
-    uint32_t framebuffer;   // framebuffer object once the image was a destination; 0 = none
-    uint32_t depth_texture; // depth attachment of that framebuffer; 0 = none
+    uint32_t texture;         // OpenGL texture name; 0 = not uploaded yet
+    uint32_t framebuffer;     // framebuffer object once the image was a destination; 0 = none
+    uint32_t depth_texture;   // depth attachment of that framebuffer; 0 = none
     uint32_t* pending_pixels; // deferred upload; owned by the record (malloc'ed)
     int32_t depth_setting;    // kept for the program's depth statement; drawing never reads it
     int32_t valid;            // 0 once the program asked for the image to be freed
     int32_t mag_filter_cache; // 0 image default, 1 linear, -1 unset
     int32_t min_filter_cache;
-    int32_t wrap_cache;       // 0 clamp to edge, 1 repeat, -1 unset
-    int32_t size_state;       // 0 own size, 1 padded to powers of two, 2 built as mipmaps
-    int32_t texture_width;    // size as uploaded (meaningful when size_state != 0)
+    int32_t wrap_cache;    // 0 clamp to edge, 1 repeat, -1 unset
+    int32_t size_state;    // 0 own size, 1 padded to powers of two, 2 built as mipmaps
+    int32_t texture_width; // size as uploaded (meaningful when size_state != 0)
     int32_t texture_height;
 };
 
