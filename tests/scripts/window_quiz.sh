@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The quiz's window as a person sees it: "Untitled", 640x400, the first question on row 1 in grey
+# on black read back from the window's pixels; the text cursor after it blinking at the pace of
+# the frame offers; a window resized from outside snapping back to the frame size; and the close
+# button ending the process with exit code 0 while the window stays until the process is gone.
+source "$(dirname "$0")/lib/x11.sh"
+require_build_dir
+require_display
+quiz=$(tool_path quiz)
+
+question="Do you want to take the stupid test?"
+
+start_bg "$test_tmp/out" "$test_tmp/err" "$quiz"
+quiz_pid=$bg_pid
+w=$(window_of_pid "$quiz_pid" rt_window 20)
+
+[ "$(window_title "$w")" = "Untitled" ] || fail "title is '$(window_title "$w")'"
+[ "$(window_size "$w")" = "640 400" ] || fail "size is $(window_size "$w")"
+wait_screen_row "$w" 1 "$question" 20
+pass "first question on row 1 of a 640x400 window titled Untitled"
+
+# Colours: grey (7) on black (0) for every character of the question, the rest of the row blank
+# on black; the cursor waits on row 1 after the question and its blank (column 38).
+attrs=$(screen_rows "$w" --attributes) || fail "cannot read attributes"
+row1_attrs=$(sed -n 26p <<<"$attrs")
+expected=""
+for ((i = 0; i < ${#question}; i++)); do
+    [ "${question:i:1}" = " " ] && expected+="0-" || expected+="07"
+done
+[ "${row1_attrs:0:${#expected}}" = "$expected" ] ||
+    fail "row 1 colours: ${row1_attrs:0:${#expected}} (expected $expected)"
+pass "question drawn grey on black"
+
+# The cursor: sample which frames show it for about 4 s and measure how long each phase lasts.
+# The blink phase changes every 8 frame offers, one offer every 2 timer cycles of ~16 ms.
+samples="$test_tmp/cursor"
+: >"$samples"
+end=$((SECONDS + 4))
+while [ "$SECONDS" -lt "$end" ]; do
+    line=$(screen_rows "$w" --attributes | grep '^cursor:') || fail "cannot read the cursor"
+    echo "$(date +%s%3N) $line" >>"$samples"
+    sleep 0.02
+done
+grep -q "cursor: 1 38" "$samples" || fail "cursor never shown at row 1 column 38: $(sort -u -k2 "$samples" | head)"
+grep -v -q -e "cursor: 1 38" -e "cursor: none" "$samples" &&
+    fail "cursor seen elsewhere: $(grep -v -e 'cursor: 1 38' -e 'cursor: none' "$samples" | head -3)"
+# Phase lengths in ms between changes (the first and last phases are cut by the sampling window).
+phases=$(awk '{ on = ($3 != "none") }
+    NR > 1 && on != prev { if (start) print $1 - start; start = $1 }
+    { prev = on }' "$samples")
+count=$(wc -w <<<"$phases")
+[ "$count" -ge 4 ] || fail "cursor changed too rarely in 4 s; phases: $phases"
+median=$(tr ' ' '\n' <<<"$phases" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+# 8 offers of ~33 ms each: ~265 ms; the sampling adds its own step to each measurement.
+[ "$median" -ge 180 ] && [ "$median" -le 420 ] ||
+    fail "cursor phase median ${median} ms, expected about 265 (phases: $(echo $phases))"
+pass "cursor blinks, phase median ${median} ms over $count phases"
+
+# Resized from outside: the locked window goes back to the frame size and is drawn again.
+xdotool windowsize "$w" 800 600
+size=""
+for _ in $(seq 50); do
+    size=$(window_size "$w")
+    [ "$size" = "640 400" ] && break
+    sleep 0.1
+done
+[ "$size" = "640 400" ] || fail "window stayed at $size after a resize to 800x600"
+wait_screen_row "$w" 1 "$question" 10
+pass "resized window snaps back to 640x400"
+
+# The close button: the process ends with code 0 through the exit sequence, and until it is gone
+# the window is still there (the close is not left to freeglut, which would destroy it).
+send_close "$w"
+while :; do
+    state=$(awk '{ print $3 }' "/proc/$quiz_pid/stat" 2>/dev/null) || state=gone
+    [ "$state" = gone ] || [ "$state" = Z ] && break
+    if ! xwininfo -id "$w" 2>/dev/null | grep -q IsViewable; then
+        state=$(awk '{ print $3 }' "/proc/$quiz_pid/stat" 2>/dev/null) || state=gone
+        [ "$state" = gone ] || [ "$state" = Z ] || fail "window gone while the process still runs"
+        break
+    fi
+    sleep 0.005
+done
+wait_exit "$quiz_pid" 10
+[ "$exit_code" = 0 ] || fail "exit code $exit_code after the close button ($(cat "$test_tmp/err"))"
+# Sanitizer reports land here even when the process ends through _exit.
+[ ! -s "$test_tmp/err" ] || fail "stderr: $(cat "$test_tmp/err")"
+pass "close button ends the process with code 0, window kept until then"
