@@ -1,0 +1,153 @@
+// The frame ring and build_frame's hand-overs: slot choice beside a renderer that holds slots,
+// the screen lock, the hidden window, the display statements, and a builder thread running
+// beside a program thread that reshapes and writes the screen.
+#include <thread>
+
+#include "runtime/platform/threads.h"
+#include "runtime/screen/text_output.h"
+#include "test_frame_fixture.h"
+
+namespace {
+
+void touch_screen(uint8_t character) { cell_store(display_image()->data, 0, make_cell(character, 7)); }
+
+uint64_t checksum(int32_t slot) {
+    const display_frame& f = frame_ring[slot];
+    uint64_t sum = 0;
+    for (size_t i = 0; i < size_t(f.width) * size_t(f.height); i++) sum = sum * 31 + f.pixels[i];
+    return sum;
+}
+
+// Stands in for the timer thread: builds while automatic display is on until told to stop.
+struct timer_stand_in {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    timer_stand_in()
+        : thread([this] {
+              while (!stop.load()) {
+                  if (auto_display.load() != 0) build_frame();
+                  sleep_ms(1);
+              }
+          }) {}
+    ~timer_stand_in() {
+        stop.store(true);
+        thread.join();
+    }
+};
+
+} // namespace
+
+TEST_F(FrameTest, SlotChoiceKeepsTheShownSlotAndTheNewestReadyFrame) {
+    int32_t first = build_and_take();
+    EXPECT_EQ(first, 2) << "the free slot with the highest index";
+    ASSERT_TRUE(frame_slot_move(first, frame_ready, frame_shown)); // the renderer takes it
+    const uint64_t shown_sum = checksum(first);
+
+    touch_screen('a');
+    EXPECT_EQ(build_and_take(), 1);
+    touch_screen('b');
+    EXPECT_EQ(build_and_take(), 0) << "a free slot is preferred to the newest ready one";
+    // One shown, two ready: the older ready frame (serial 2 in slot 1) is dropped.
+    touch_screen('c');
+    EXPECT_EQ(build_and_take(), 1);
+    EXPECT_EQ(frame_ring[1].serial.load(), 4u);
+    EXPECT_EQ(frame_ring[first].state.load(), frame_shown);
+    EXPECT_EQ(checksum(first), shown_sum) << "the shown slot was not written";
+    EXPECT_EQ(newest_frame_slot(false), 1);
+    EXPECT_EQ(newest_frame_slot(true), 1);
+
+    // The renderer moves on to the newest frame and frees the others.
+    ASSERT_TRUE(frame_slot_move(1, frame_ready, frame_shown));
+    ASSERT_TRUE(frame_slot_move(first, frame_shown, frame_free));
+    ASSERT_TRUE(frame_slot_move(0, frame_ready, frame_free));
+    EXPECT_FALSE(frame_slot_move(0, frame_ready, frame_free));
+    // An incremental build starts from the shown frame: cell 0 shows 'c' from it.
+    cell_store(display_image()->data, 1, make_cell('d', 7));
+    const int32_t slot = build_and_take();
+    EXPECT_EQ(slot, 2);
+    EXPECT_EQ(frame_ring[slot].width, 640);
+    bool glyph_kept = false;
+    for (int32_t y = 0; y < 16; y++)
+        for (int32_t x = 0; x < 8; x++)
+            glyph_kept = glyph_kept || frame_pixel(slot, x, y) != frame_pixel(slot, 639, 399);
+    EXPECT_TRUE(glyph_kept);
+}
+
+TEST_F(FrameTest, ScreenLockIsGrantedAndNothingIsBuiltWhileHeld) {
+    screen_lock_state.store(1);
+    frame_built.store(0);
+    build_frame();
+    EXPECT_EQ(screen_lock_state.load(), 2);
+    EXPECT_EQ(last_built_serial.load(), 0u);
+    EXPECT_EQ(frame_serial_next.load(), 1u);
+    EXPECT_EQ(frame_built.load(), 1);
+    build_frame();
+    EXPECT_EQ(frame_serial_next.load(), 1u);
+    screen_lock_state.store(0);
+    EXPECT_GE(build_and_take(), 0);
+}
+
+TEST_F(FrameTest, HiddenWindowBuildsNothing) {
+    screen_hidden.store(1);
+    frame_built.store(0);
+    build_frame();
+    EXPECT_EQ(frame_built.load(), 1);
+    EXPECT_EQ(frame_serial_next.load(), 1u);
+    display_now(); // returns at once, automatic display stays on
+    EXPECT_EQ(auto_display.load(), 1u);
+    screen_hidden.store(0);
+}
+
+TEST_F(FrameTest, DisplayStatementsHandBuildingBetweenThreads) {
+    {
+        timer_stand_in timer;
+        display_now(); // returns once the stand-in's next build switched automatic display off
+        EXPECT_EQ(auto_display.load(), 0u);
+        const uint64_t before = last_built_serial.load();
+        sleep_ms(20);
+        EXPECT_EQ(last_built_serial.load(), before) << "the stand-in no longer builds";
+        touch_screen('z');
+        display_now(); // builds here
+        EXPECT_EQ(last_built_serial.load(), before + 1);
+        EXPECT_GE(ready_slot_with_serial(before + 1), 0);
+        wait_for_frame(); // builds here too
+        EXPECT_EQ(last_built_serial.load(), before + 2);
+        auto_display_on();
+        wait_for_frame(); // waits for the stand-in
+        EXPECT_EQ(frame_built.load(), 1);
+    }
+    auto_display.store(uint32_t(-1));
+    build_frame();
+    EXPECT_EQ(auto_display.load(), 0u);
+}
+
+// The program thread prints and reshapes the screen through the screen lock while a builder
+// thread builds; run under TSan this shows the builder's reads share the page without a race.
+TEST_F(FrameTest, BuilderThreadBesideScreenChanges) {
+    screen_lock_enabled.store(1);
+    {
+        timer_stand_in timer;
+        for (int32_t round = 0; round < 30; round++) {
+            for (int32_t i = 0; i < 20; i++) {
+                cell_store(write_image()->data, size_t(i), make_cell(uint8_t('A' + round), 0x1F));
+                palette_store(write_image()->palette, 3, 0xFF000000u | uint32_t(round));
+                shared_store(write_image()->cursor_x, 1 + i);
+            }
+            if (round % 10 == 9) {
+                screen_statement(round % 20 == 9 ? 13 : 0, 0, 0, 0, 0, pass_mode);
+                ASSERT_EQ(take_error(), 0);
+            }
+            blink_counter.fetch_add(1);
+            sleep_ms(2);
+        }
+        screen_statement(0, 0, 0, 0, 0, pass_mode);
+        // A build that stood aside for the change may still be ending: wait for a second one.
+        wait_for_frame();
+        wait_for_frame();
+    }
+    screen_lock_enabled.store(0);
+    EXPECT_GT(last_built_serial.load(), 0u);
+    const int32_t newest = newest_frame_slot(true);
+    ASSERT_GE(newest, 0);
+    EXPECT_EQ(frame_ring[newest].width, 640);
+}
