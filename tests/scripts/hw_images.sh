@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Hardware images drawn through OpenGL in a real window and read back from its pixels: uploads at
 # the image's own size and through each forced fallback, drawing into an image and then into the
-# window, mirroring, handle reuse after a free, depth clears and a window resize.
+# window, mirroring, handle reuse after a free, depth clears, triangles and a window resize.
 source "$(dirname "$0")/lib/x11.sh"
 require_build_dir
 require_display
@@ -18,6 +18,7 @@ for case in "uploads at own size and through each fallback give the same pixels"
     "reversed corners mirror the picture" \
     "caches forget a freed handle before it is reused" \
     "depth clear of an image destination" \
+    "2D triangles cover the pixels they touch; 3D culling per destination" \
     "the window projection follows a new window size"; do
     grep -qxF "ok: $case" "$test_tmp/out" || fail "case did not pass: $case"
 done

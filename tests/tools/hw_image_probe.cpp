@@ -308,6 +308,48 @@ void depth_cases() {
     report("depth clear of an image destination", before);
 }
 
+// 2D triangles grow by one pixel toward their far edges, in an image and scaled in the window;
+// 3D culling turns round for image destinations, which are upside down to the window.
+void triangle_cases() {
+    const int before = failures;
+    std::vector<uint32_t> black = solid(32, 32, 0xFF000000);
+    const int32_t d = create_hardware_img(32, 32, black.data(), 0);
+    std::vector<uint32_t> green = solid(4, 4, 0xFF00FF00);
+    const int32_t g = create_hardware_img(4, 4, green.data(), 0);
+    const float source[6] = {0, 0, 3, 0, 0, 3};
+    const float corner[6] = {0, 0, 15, 0, 0, 15};
+    draw_triangle_2d(corner, g, d, source, 0, 0);
+    std::vector<uint32_t> px = read_image(d, 32, 32);
+    expect(px[0 * 32 + 14] == 0x00FF00, "image: far corner pixel covered", 14, 0, px[14], 0x00FF00);
+    expect(px[14 * 32 + 0] == 0x00FF00, "image: far corner pixel covered", 0, 14, px[14 * 32],
+           0x00FF00);
+    expect(px[0 * 32 + 16] == 0, "image: nothing beyond", 16, 0, px[16], 0);
+    expect(px[10 * 32 + 10] == 0, "image: hypotenuse", 10, 10, px[10 * 32 + 10], 0);
+
+    place(32, 32, 2.0f);
+    clear_window();
+    draw_triangle_2d(corner, g, 0, source, 0, 0);
+    px = read_window(64, 64);
+    expect(px[0 * 64 + 30] == 0x00FF00, "window: far corner covered at scale 2", 30, 0, px[30],
+           0x00FF00);
+    expect(px[0 * 64 + 32] == 0, "window: nothing beyond", 32, 0, px[32], 0);
+    expect(px[20 * 64 + 20] == 0, "window: hypotenuse", 20, 20, px[20 * 64 + 20], 0);
+
+    const float points[9] = {-1, -1, -2, 1, -1, -2, 0, 1, -2};
+    GLint front_face = 0;
+    draw_triangle_3d(points, g, 0, source, 0, 0, 1, 0);
+    glGetIntegerv(GL_FRONT_FACE, &front_face);
+    expect(front_face == GL_CW, "cull 1 into the window", 0, 0, uint32_t(front_face), GL_CW);
+    draw_triangle_3d(points, g, d, source, 0, 0, 1, 0);
+    glGetIntegerv(GL_FRONT_FACE, &front_face);
+    expect(front_face == GL_CCW, "cull 1 into an image", 0, 0, uint32_t(front_face), GL_CCW);
+    flush_batch();
+    set_cull(0);
+    free_hardware_img(g);
+    free_hardware_img(d);
+    report("2D triangles cover the pixels they touch; 3D culling per destination", before);
+}
+
 // The window changes size between two renders whose destination stays the window.
 void resize_case() {
     const int before = failures;
@@ -361,6 +403,7 @@ int main(int argc, char** argv) {
     destination_cases();
     reuse_cases();
     depth_cases();
+    triangle_cases();
     resize_case();
 
     const GLenum error = glGetError();
