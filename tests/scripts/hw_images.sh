@@ -7,6 +7,10 @@ require_build_dir
 require_display
 probe=$(tool_path hw_image_probe)
 
+# llvmpipe's worker threads synchronise in uninstrumented driver code, which ThreadSanitizer
+# reports as races inside swrast_dri.so; rasterising on the calling thread keeps reports ours.
+export LP_NUM_THREADS=0
+
 start_bg "$test_tmp/out" "$test_tmp/err" "$probe"
 wait_exit "$bg_pid" 120
 cat "$test_tmp/out"
