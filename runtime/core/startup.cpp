@@ -157,6 +157,7 @@ void runtime_start_threads(void (*program_entry)()) {
 int runtime_main(int argc, char** argv, void (*program_entry)()) {
     // Xlib must know about threads before any connection exists (message boxes open their own).
     window_layer_init_threads();
+    window_require_display();
     runtime_prepare(argc, argv);
     runtime_start_threads(program_entry);
     window_start_and_run(argc, argv);

@@ -237,8 +237,12 @@ void render_frame() {
         return;
     }
     const uint64_t built = last_built_serial.load();
-    if (built == last_shown_serial && !choice.is_new && full_screen_request.load() == -1 &&
-        force_redraw.load() == 0) {
+    // A frame period that produced no new frame only matters to queued hardware commands; with
+    // none waiting, drawing the same texture again would change no pixel.
+    const int32_t tail = hgc_last.load();
+    const bool commands_waiting = tail != 0 && tail != hgc_last_processed.load();
+    if ((built == last_shown_serial || !commands_waiting) && !choice.is_new &&
+        full_screen_request.load() == -1 && force_redraw.load() == 0) {
         render_busy = 0;
         return;
     }

@@ -41,8 +41,10 @@ void close_backstop() {
     window_destroyed_from_outside();
 }
 
-void require_display() {
-    if (window_display_available()) return;
+} // namespace
+
+void window_require_display() {
+    if (window_display_hold()) return;
     const char* name = getenv("DISPLAY");
     char text[512];
     snprintf(text, sizeof text,
@@ -51,6 +53,8 @@ void require_display() {
     show_message_box(text, "Critical Error", mb_system_modal);
     end_process(1);
 }
+
+namespace {
 
 void create_window() {
     char title[1024];
@@ -94,7 +98,7 @@ void window_start_and_run(int argc, char** argv) {
     while (window_wanted.load() != 1)
         sleep_ms(100);
 
-    require_display();
+    window_require_display();
     glutInitErrorFunc(freeglut_fatal);
     glutInitWarningFunc(freeglut_warning);
     int glut_argc = argc > 0 ? 1 : 0;
@@ -106,6 +110,7 @@ void window_start_and_run(int argc, char** argv) {
     glutInitWindowSize(640, 400);
     if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) end_process(1);
     create_window();
+    window_display_release();
     start_gl();
     register_callbacks();
     run_event_loop();

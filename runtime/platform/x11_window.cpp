@@ -23,6 +23,7 @@ namespace {
 using wire_converter = Bool (*)(Display*, XEvent*, xEvent*);
 using error_handler = int (*)(Display*, XErrorEvent*);
 
+Display* held_display = nullptr;
 Display* tapped_display = nullptr;
 Window tapped_window = 0;
 Atom wm_protocols_atom = 0;
@@ -112,11 +113,14 @@ void window_layer_init_threads() {
     XInitThreads();
 }
 
-bool window_display_available() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XCloseDisplay(display);
-    return true;
+bool window_display_hold() {
+    if (!held_display) held_display = XOpenDisplay(nullptr);
+    return held_display != nullptr;
+}
+
+void window_display_release() {
+    if (held_display) XCloseDisplay(held_display);
+    held_display = nullptr;
 }
 
 void window_layer_attach(Display* display, Window window) {

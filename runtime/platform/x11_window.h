@@ -20,8 +20,13 @@ constexpr const char* window_class = "rt_window";
 
 // Must run before any other Xlib call of the process (first thing in the process entry).
 void window_layer_init_threads();
-// Whether the display named by $DISPLAY can be opened (tried on a connection of its own).
-bool window_display_available();
+// Opens a connection of its own to the display named by $DISPLAY and keeps it until
+// window_display_release; false when the display cannot be opened. While it is held the X server
+// always has a client: a server that resets when its last client leaves (Xvfb does) drops
+// connections made during the reset, and start-up opens and closes short-lived connections
+// before freeglut opens its own.
+bool window_display_hold();
+void window_display_release();
 // Installs the taps and the error handler for freeglut's connection and window (main thread,
 // once, right after the window was created).
 void window_layer_attach(Display* display, Window window);

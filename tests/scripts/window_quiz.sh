@@ -10,6 +10,18 @@ quiz=$(tool_path quiz)
 
 question="Do you want to take the stupid test?"
 
+# Without a reachable display the user is told why (the message box falls back to stderr) and the
+# process ends with exit code 1.
+for shown_display in "" ":9876"; do
+    code=0
+    DISPLAY="$shown_display" timeout 20 "$quiz" >/dev/null 2>"$test_tmp/nodisplay" || code=$?
+    [ "$code" = 1 ] || fail "no display ($shown_display): exit code $code"
+    grep -q "^Critical Error$" "$test_tmp/nodisplay" &&
+        grep -q "no X display is reachable (DISPLAY=${shown_display:-(not set)})" "$test_tmp/nodisplay" ||
+        fail "no display ($shown_display): stderr was: $(cat "$test_tmp/nodisplay")"
+done
+pass "no display: message on stderr and exit code 1"
+
 start_bg "$test_tmp/out" "$test_tmp/err" "$quiz"
 quiz_pid=$bg_pid
 w=$(window_of_pid "$quiz_pid" rt_window 20)
@@ -31,28 +43,19 @@ done
     fail "row 1 colours: ${row1_attrs:0:${#expected}} (expected $expected)"
 pass "question drawn grey on black"
 
-# The cursor: sample which frames show it for about 4 s and measure how long each phase lasts.
-# The blink phase changes every 8 frame offers, one offer every 2 timer cycles of ~16 ms.
-samples="$test_tmp/cursor"
-: >"$samples"
-end=$((SECONDS + 4))
-while [ "$SECONDS" -lt "$end" ]; do
-    line=$(screen_rows "$w" --attributes | grep '^cursor:') || fail "cannot read the cursor"
-    echo "$(date +%s%3N) $line" >>"$samples"
-    sleep 0.02
-done
-grep -q "cursor: 1 38" "$samples" || fail "cursor never shown at row 1 column 38: $(sort -u -k2 "$samples" | head)"
-grep -v -q -e "cursor: 1 38" -e "cursor: none" "$samples" &&
-    fail "cursor seen elsewhere: $(grep -v -e 'cursor: 1 38' -e 'cursor: none' "$samples" | head -3)"
-# Phase lengths in ms between changes (the first and last phases are cut by the sampling window).
-phases=$(awk '{ on = ($3 != "none") }
-    NR > 1 && on != prev { if (start) print $1 - start; start = $1 }
-    { prev = on }' "$samples")
+# The cursor blinks: watch the cell after the question for 4 s and measure how long each phase
+# lasts. The blink phase changes every 8 frame offers, one offer every 2 timer cycles of ~16 ms.
+watch="$test_tmp/cursor"
+"$(tool_path pixel_watch)" "$w" $((37 * 8)) 0 8 16 4000 >"$watch" || fail "cannot watch the cursor"
+[ "$(awk '{ print $2 }' "$watch" | sort -u | wc -l)" = 2 ] ||
+    fail "cursor cell took other than two looks: $(cat "$watch")"
+# Phase lengths between changes (the first and the last phase are cut by the watch).
+phases=$(awk 'NR > 2 { print $1 - prev } NR > 1 { prev = $1 }' "$watch")
 count=$(wc -w <<<"$phases")
-[ "$count" -ge 4 ] || fail "cursor changed too rarely in 4 s; phases: $phases"
-median=$(tr ' ' '\n' <<<"$phases" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
-# 8 offers of ~33 ms each: ~265 ms; the sampling adds its own step to each measurement.
-[ "$median" -ge 180 ] && [ "$median" -le 420 ] ||
+[ "$count" -ge 8 ] || fail "cursor changed too rarely in 4 s: $(echo $phases)"
+median=$(sort -n <<<"$phases" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+# 8 offers of a little over 32 ms each: ~265 ms.
+[ "$median" -ge 220 ] && [ "$median" -le 330 ] ||
     fail "cursor phase median ${median} ms, expected about 265 (phases: $(echo $phases))"
 pass "cursor blinks, phase median ${median} ms over $count phases"
 
