@@ -23,6 +23,7 @@ for case in "uploads at own size and through each fallback give the same pixels"
     "caches forget a freed handle before it is reused" \
     "depth clear of an image destination" \
     "2D triangles cover the pixels they touch; 3D culling per destination" \
+    "deferred images made on another thread upload on first draw" \
     "the window projection follows a new window size"; do
     grep -qxF "ok: $case" "$test_tmp/out" || fail "case did not pass: $case"
 done

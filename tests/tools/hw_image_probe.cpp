@@ -5,10 +5,12 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -377,6 +379,37 @@ void resize_case() {
     report("the window projection follows a new window size", before);
 }
 
+// Another thread makes deferred images (as the program does) while this one uploads, draws and
+// frees the ones handed over; the handles of freed images come back to the other thread.
+void deferred_from_another_thread_case() {
+    const int before = failures;
+    constexpr int count = 40;
+    std::atomic<int32_t> handed[count];
+    for (auto& h : handed)
+        h.store(0);
+    std::thread maker([&handed] {
+        for (int i = 0; i < count; i++) {
+            uint32_t pixel = 0xFF000000u | uint32_t(i * 6);
+            handed[i].store(create_hardware_img(1, 1, &pixel, hw_defer_upload | hw_copy_pixels),
+                            std::memory_order_release);
+        }
+    });
+    place(1, 1, 1.0f);
+    for (int i = 0; i < count; i++) {
+        int32_t h = 0;
+        while ((h = handed[i].load(std::memory_order_acquire)) == 0)
+            std::this_thread::yield();
+        clear_window();
+        draw_rect(0, 0, 0, 0, h, 0, 0, 0, 0, 0, 0, 0);
+        const uint32_t got = window_pixel(0, 0);
+        expect(got == uint32_t(i * 6), "deferred image made on another thread", i, h, got,
+               uint32_t(i * 6));
+        free_hardware_img(h);
+    }
+    maker.join();
+    report("deferred images made on another thread upload on first draw", before);
+}
+
 void display_nothing() {}
 
 } // namespace
@@ -404,6 +437,7 @@ int main(int argc, char** argv) {
     reuse_cases();
     depth_cases();
     triangle_cases();
+    deferred_from_another_thread_case();
     resize_case();
 
     const GLenum error = glGetError();
