@@ -155,6 +155,7 @@ void window_wait_for_events(int64_t timeout_ms) {
     pollfd watch{};
     watch.fd = ConnectionNumber(display);
     watch.events = POLLIN;
-    const int wait_ms = timeout_ms < 0 ? 0 : timeout_ms > 1000 ? 1000 : int(timeout_ms);
+    // At least 1 ms: a tick that is due by our clock may be a millisecond away by freeglut's.
+    const int wait_ms = timeout_ms < 1 ? 1 : timeout_ms > 1000 ? 1000 : int(timeout_ms);
     poll(&watch, 1, wait_ms);
 }
