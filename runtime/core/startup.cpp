@@ -23,6 +23,7 @@
 #include "runtime/platform/clock.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
+#include "runtime/platform/x11_keys.h"
 #include "runtime/platform/x11_window.h"
 
 #include <cstdlib>
@@ -38,6 +39,7 @@ int32_t env_count = 0;
 namespace {
 
 bool prepared = false;
+bool keyboard_from_display = false;
 constexpr int64_t day_ms = 86400000;
 
 void static_allocations() {
@@ -133,9 +135,10 @@ void runtime_prepare(int argc, char** argv) {
     build_command_line(argc, argv);
     take_clock_base();
     update_bios_tick_count();
-    // The lock keys are brought in from the keyboard once the window layer can read them; a
-    // start without a window begins with every lock off and no key held.
-    keyboard_bring_in_locks(keyboard_start_state{});
+    // A start with a window reads the lock keys and held modifiers from the X server; a start
+    // without one (tests, tools) begins with every lock off and no key held.
+    keyboard_bring_in_locks(keyboard_from_display ? x11_keyboard_start_state()
+                                                  : keyboard_start_state{});
     keyboard_empty_queues();
     palettes_startup();
     load_font_glyphs();
@@ -158,6 +161,7 @@ int runtime_main(int argc, char** argv, void (*program_entry)()) {
     // Xlib must know about threads before any connection exists (message boxes open their own).
     window_layer_init_threads();
     window_require_display();
+    keyboard_from_display = true;
     runtime_prepare(argc, argv);
     runtime_start_threads(program_entry);
     window_start_and_run(argc, argv);

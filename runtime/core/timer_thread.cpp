@@ -9,6 +9,7 @@
 #include "runtime/display/frame_ring.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
+#include "runtime/platform/x11_keys.h"
 
 uint32_t ticks_for_time_of_day(uint32_t time_of_day_ms) {
     return uint32_t(int64_t(double(time_of_day_ms) * 0.0182));
@@ -64,5 +65,6 @@ void timer_thread_main() {
         retrace_active.store(0);
         if (shell_wait_state.load() != 0 || toggle) continue;
         // Lock-key upkeep runs here on the cycles without a frame.
+        lock_keys_step();
     }
 }
