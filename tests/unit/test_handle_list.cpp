@@ -8,8 +8,21 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+// Lists live as long as the process, as in the runtime: keep every test's lists reachable.
+// (the vector itself is never destroyed, so they stay reachable at exit).
+std::vector<handle_list*>* kept_lists = new std::vector<handle_list*>();
+
+handle_list* test_list(int32_t item_size, bool locked = false) {
+    kept_lists->push_back(locked ? new_locked_list(item_size) : new_list(item_size));
+    return kept_lists->back();
+}
+
+} // namespace
+
 TEST(HandleList, FirstAddGrowsBlockAndTableToOne) {
-    handle_list* list = new_list(72);
+    handle_list* list = test_list(72);
     EXPECT_EQ(list->count.load(), 0);
     EXPECT_EQ(list_add(list), 1);
     EXPECT_EQ(list->block_capacity, 1);
@@ -22,7 +35,7 @@ TEST(HandleList, FirstAddGrowsBlockAndTableToOne) {
 }
 
 TEST(HandleList, ReleasedHandlesAreReusedNewestFirst) {
-    handle_list* list = new_list(20);
+    handle_list* list = test_list(20);
     ASSERT_EQ(list_add(list), 1);
     ASSERT_EQ(list_add(list), 2);
     ASSERT_EQ(list_add(list), 3);
@@ -35,7 +48,7 @@ TEST(HandleList, ReleasedHandlesAreReusedNewestFirst) {
 }
 
 TEST(HandleList, BadHandlesFindNothing) {
-    handle_list* list = new_list(8);
+    handle_list* list = test_list(8);
     EXPECT_EQ(list_get(list, 1), nullptr) << "empty list";
     const int32_t a = list_add(list);
     const int32_t b = list_add(list);
@@ -52,7 +65,7 @@ TEST(HandleList, BadHandlesFindNothing) {
 }
 
 TEST(HandleList, ReusedRecordIsZeroFilled) {
-    handle_list* list = new_list(112);
+    handle_list* list = test_list(112);
     const int32_t h = list_add(list);
     std::memset(list_get(list, h), 0xAB, 112);
     list_add(list);
@@ -67,7 +80,7 @@ TEST(HandleList, ReusedRecordIsZeroFilled) {
 
 TEST(HandleList, RecordsNeverMoveAndStayAligned) {
     for (int32_t item_size : {8, 20, 72, 112, 1, 13}) {
-        handle_list* list = new_list(item_size);
+        handle_list* list = test_list(item_size);
         std::vector<void*> first;
         for (int32_t i = 0; i < 10; i++) first.push_back(list_get(list, list_add(list)));
         for (int32_t i = 0; i < 5000; i++) list_add(list);
@@ -84,7 +97,7 @@ TEST(HandleList, RecordsNeverMoveAndStayAligned) {
 // Several threads add and remove on a locked list while another only looks records up; every
 // thread checks that the records it holds keep what it wrote and that no handle is given twice.
 TEST(HandleList, LockedListSharedByThreads) {
-    handle_list* list = new_locked_list(72);
+    handle_list* list = test_list(72, true);
     constexpr int32_t writers = 4;
     constexpr int32_t rounds = 3000;
     std::atomic<bool> done{false};
