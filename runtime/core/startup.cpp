@@ -151,6 +151,8 @@ void runtime_prepare_headless() { runtime_prepare(0, nullptr); }
 
 void runtime_start_threads(void (*program_entry)()) {
     program_main = program_entry;
+    // The timer thread builds frames from now on: every screen reshape must have it stand aside.
+    screen_lock_enabled.store(1);
     start_or_die("program", program_thread_main);
     on_timer_thread_started.store(true);
     start_or_die("on-timer", on_timer_thread_main);
