@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# What a user of the quiz waits for, measured on the built program in its window:
+#   - start: process start until the first question is visible (goal under 250 ms), over RUNS;
+#   - keys: a key press (XTEST) until its echo is visible (goal: median under 40 ms), 50 keys;
+#   - CPU used while waiting at a question for 10 s (goal under 1% of a core), and the RSS then.
+#
+#   bench/latency.sh [BUILD_DIR] [RUNS]        (defaults: build/plain, 20)
+#
+# Runs on $DISPLAY, or on a private Xvfb when DISPLAY is unset. Needs quiz and
+# tests/quiz_latency built in BUILD_DIR. The machine should be otherwise idle.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build/plain}
+runs=${2:-20}
+quiz="$build_dir/quiz"
+probe="$build_dir/tests/quiz_latency"
+for f in "$quiz" "$probe"; do [ -x "$f" ] || { echo "no $f (build it first)" >&2; exit 1; }; done
+
+xvfb_pid=""
+quiz_pid=""
+cleanup() {
+    [ -z "$quiz_pid" ] || kill "$quiz_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    for n in $(seq 150 250); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+    done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+fi
+echo "display $DISPLAY, build $build_dir"
+
+# stats: count, median, p95, min and max of the numbers on stdin.
+stats() {
+    sort -n | awk '{ a[NR] = $1 } END {
+        p95 = int(NR * 0.95 + 0.999); if (p95 < 1) p95 = 1
+        printf "n=%d median=%.1f ms p95=%.1f ms min=%.1f ms max=%.1f ms\n",
+               NR, a[int((NR + 1) / 2)], a[p95], a[1], a[NR] }'
+}
+
+echo -n "start to first question visible: "
+"$probe" start "$quiz" "$runs" | stats
+
+"$quiz" >/dev/null 2>&1 &
+quiz_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$quiz_pid" --classname '^rt_window$' |
+    head -n 1)
+xdotool windowmove "$window" 0 0
+sleep 1
+echo -n "key press to echo visible: "
+"$probe" keys "$window" 50 | stats
+
+# The quiz still waits at its first question (the typed x's on the line): what it costs there.
+sleep 1
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{ print $14 + $15 }' "/proc/$quiz_pid/stat"; }
+before=$(cpu)
+sleep 10
+after=$(cpu)
+awk -v t=$((after - before)) -v hz="$ticks" \
+    'BEGIN { printf "CPU while waiting at a question: %.2f%% of a core over 10 s\n", t / hz / 10 * 100 }'
+echo "RSS while waiting: $(awk '/^VmRSS/ { print $2, $3 }' "/proc/$quiz_pid/status")"
