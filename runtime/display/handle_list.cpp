@@ -1,6 +1,7 @@
 // Handle lists: growth of blocks, the address table and the free stack; lock-free lookups.
 //
-// Invariants: blocks are never moved or freed; a table or free-stack array replaced by growth is
+// Invariants: blocks are never moved or freed; a table array replaced by growth is kept for good
+// (lookups hold tables without a lock); a free-stack array, read only under the free lock, is
 // kept one generation as the retired array before it is freed; a record's trailer is written
 // with release after its bytes, and table entries and the count are published with release, so a
 // lookup that sees a handle sees its record ready.
@@ -78,8 +79,7 @@ void grow_table(handle_list* list) {
     std::atomic<uint8_t*>* table = new_table(old_capacity * 2 + 2);
     for (int32_t i = 0; i <= old_capacity; i++)
         table[i].store(old_table[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
-    delete[] list->retired_table;
-    list->retired_table = old_table;
+    list->retired_tables[list->retired_table_count++] = old_table;
     list->table.store(table, std::memory_order_release);
     list->table_capacity = old_capacity * 2 + 1;
 }

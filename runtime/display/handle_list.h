@@ -7,8 +7,9 @@
 // first out, and a reused record is handed out zero-filled.
 //
 // Lookups (list_get, list_index_of) take no lock: the table of record addresses, the count and
-// the trailers are atomics, and a table array replaced by growth is freed only at the following
-// growth, so a reader still holding it stays safe. A locked list serialises list_add with its
+// the trailers are atomics, and a table array replaced by growth is kept for the life of the
+// list, so a reader still holding an old one, however long it was held up, reads valid memory
+// (tables double, so all the old ones together are smaller than the current one). A locked list serialises list_add with its
 // add lock and the free stack with its free lock, so any thread may add and remove; an unlocked
 // list has one thread adding and removing while others only look up.
 #pragma once
@@ -33,7 +34,8 @@ struct handle_list {
     uint8_t* blocks[list_max_blocks]; // positions 1 ... block_count; 1 is the list's first block
     int32_t block_count;
     std::atomic<std::atomic<uint8_t*>*> table; // record address by handle, positions 1 ... count
-    std::atomic<uint8_t*>* retired_table;
+    std::atomic<uint8_t*>* retired_tables[list_max_blocks]; // every earlier table, oldest first
+    int32_t retired_table_count;
     std::atomic<int32_t> count; // highest handle ever issued
     int32_t table_capacity;
     std::mutex* add_lock; // null for unlocked lists
