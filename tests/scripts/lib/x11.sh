@@ -11,6 +11,9 @@
 
 set -euo pipefail
 
+# ThreadSanitizer builds: Mesa's rasteriser threads synchronise in ways it cannot see.
+export TSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/mesa.tsan.supp${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
+
 # ---- reporting ----
 
 x11_test_name=$(basename "${0%.sh}")
