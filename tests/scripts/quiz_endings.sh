@@ -31,12 +31,14 @@ quiz_ends_with_0 "Ctrl+Break at a question"
 pass "Ctrl+Break at a question: exit code 0, no end prompt"
 
 # Return and Pause reach the program together (it is stopped while they are typed): the answer
-# ends its statement, and the statement check holds the program there.
+# ends its statement, and the statement check holds the program there. Shift is held around them
+# so that its release, which has a callback, comes right after Pause (which has none) and the
+# window layer acts on Pause in the same pass as on Return.
 quiz_start
 quiz_type_answer 1 "$first_prompt" "yes"
 wait_screen_row "$quiz_window" 1 "${first_prompt}yes"
 kill -STOP "$quiz_pid"
-send_keys "$quiz_window" Return Pause
+quiz_xdotool keydown shift key Return key Pause keyup shift
 kill -CONT "$quiz_pid"
 sleep 1
 [ "$(screen_row "$quiz_window" 2)" = "" ] || fail "Pause: the program went on to row 2"

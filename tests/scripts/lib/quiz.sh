@@ -73,3 +73,12 @@ quiz_never_prompts_until_gone() {
             fail "$1: the end prompt was shown"
     done
 }
+
+# quiz_xdotool XDOTOOL_COMMANDS...: focuses the quiz window and runs one chained xdotool command
+# (keydown, key, keyup...) under the input lock that send_keys uses.
+quiz_xdotool() {
+    (
+        flock -w 30 9 || exit 1
+        xdotool windowfocus --sync "$quiz_window" && xdotool "$@"
+    ) 9>"$x11_input_lock" || fail "xdotool $* failed"
+}
