@@ -6,9 +6,12 @@
 #include "runtime/input/device_table.h"
 #include "runtime/platform/threads.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 std::atomic<on_timer_row*> on_timer_table{nullptr};
 std::atomic<int32_t> on_timer_count{0};
@@ -94,11 +97,39 @@ void event_traps_startup() {
     on_timer_table.load()[0].in_use = 1;
 }
 
+namespace {
+
+// The on-timer thread rests here while no row is armed. on_timer_wake_flag is set under the mutex
+// so a wake given between the thread's scan and its wait is not lost.
+std::mutex on_timer_rest_mutex;
+std::condition_variable on_timer_rest;
+bool on_timer_wake_flag = false;
+// Longest rest without a wake; only a safety net, every arming and every stop wakes the thread.
+constexpr int64_t on_timer_rest_ms = 250;
+
+void on_timer_wait_for_work() {
+    std::unique_lock<std::mutex> lock(on_timer_rest_mutex);
+    on_timer_rest.wait_for(lock, std::chrono::milliseconds(on_timer_rest_ms),
+                           [] { return on_timer_wake_flag; });
+    on_timer_wake_flag = false;
+}
+
+} // namespace
+
+void on_timer_wake() {
+    {
+        std::lock_guard<std::mutex> lock(on_timer_rest_mutex);
+        on_timer_wake_flag = true;
+    }
+    on_timer_rest.notify_one();
+}
+
 void on_timer_table_reserve(int32_t rows) {
     const int32_t count = on_timer_count.load();
     if (rows <= count) return;
     // The on-timer thread must not be inside the table while it moves.
     on_timer_guard.store(1);
+    on_timer_wake();
     while (on_timer_thread_started.load() && on_timer_guard.load() != 2 &&
            (parked_threads.load() & parked_on_timer_thread) == 0)
         sleep_ms(0);
@@ -111,14 +142,17 @@ void on_timer_table_reserve(int32_t rows) {
     on_timer_guard.store(0);
 }
 
-void on_timer_scan(double now_s) {
+bool on_timer_scan(double now_s) {
     on_timer_row* table = on_timer_table.load();
     const int32_t count = on_timer_count.load();
+    bool armed = false;
     for (int32_t i = 0; i < count; ++i) {
-        if (on_timer_guard.load() == 1) return;
+        if (on_timer_guard.load() == 1) return true;
         on_timer_row& row = table[i];
         if (!trap_load(row.in_use) || atomic_load_i32(row.handler) == 0) continue;
-        if (trap_load(row.state) == trap_off || trap_load(row.pending) != 0) continue;
+        if (trap_load(row.state) == trap_off) continue;
+        armed = true;
+        if (trap_load(row.pending) != 0) continue;
         const double interval = atomic_load_double(row.interval);
         double last = atomic_load_double(row.last);
         if (!(now_s - last > interval)) continue;
@@ -133,13 +167,20 @@ void on_timer_scan(double now_s) {
         trap_store(row.pending, 1);
         event_pending.store(1);
     }
+    return armed;
 }
 
 void on_timer_thread_main() {
     for (;;) {
         if (on_timer_guard.load() == 1) on_timer_guard.store(2);
-        if (on_timer_guard.load() == 0) on_timer_scan(double(clock_ms()) * 0.001);
-        sleep_ms(1);
+        bool armed = true;
+        if (on_timer_guard.load() == 0) armed = on_timer_scan(double(clock_ms()) * 0.001);
+        // With nothing armed there is nothing to look at every millisecond: rest until a row is
+        // armed, the table moves or the program stops (each of them wakes this thread).
+        if (armed)
+            sleep_ms(1);
+        else
+            on_timer_wait_for_work();
         if (stop_program.load() != 0) {
             parked_threads.fetch_or(parked_on_timer_thread);
             return;

@@ -80,7 +80,11 @@ void event_traps_static_init();
 void event_traps_startup();
 // Grows the on-timer table to at least rows rows, with the guard handshake (program thread).
 void on_timer_table_reserve(int32_t rows);
-// One pass of the on-timer thread over the table (now in seconds).
-void on_timer_scan(double now_s);
+// One pass of the on-timer thread over the table (now in seconds). Returns whether any row is
+// armed (in use, with a handler, not off); the table being moved counts as armed.
+bool on_timer_scan(double now_s);
+// Wakes the on-timer thread from its rest. Whoever arms a row (TIMER ON, TIMER STOP) or stops the
+// program calls it, so an armed row is looked at, and a stop seen, within a millisecond.
+void on_timer_wake();
 // The on-timer thread's loop; returns when the program is stopped.
 void on_timer_thread_main();

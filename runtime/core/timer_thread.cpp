@@ -4,6 +4,7 @@
 // here, so the process always ends from this thread once the program thread has parked.
 #include "runtime/core/timer_thread.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/event_traps.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/startup.h"
 #include "runtime/display/frame_ring.h"
@@ -25,6 +26,7 @@ void update_bios_tick_count() {
 void exit_sequence() {
     stop_program.store(1);
     event_pending.store(1);
+    on_timer_wake();
     const uint32_t all_parked = parked_program_thread | parked_on_timer_thread;
     while (parked_threads.load() != all_parked) sleep_ms(16);
     // Open files are closed here once the file table exists; with none open there is nothing

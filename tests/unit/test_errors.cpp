@@ -226,4 +226,37 @@ TEST_F(errors, dispatch_drains_key_traps_and_runs_due_timers_once) {
     program_handler_count = 0;
 }
 
+// The on-timer thread rests while nothing is armed; arming a row and stopping the program each
+// wake it, so the row fires and the thread parks without waiting out a rest.
+TEST_F(errors, on_timer_thread_wakes_for_an_armed_row_and_parks_on_stop) {
+    on_timer_table_reserve(2);
+    on_timer_row& timer = on_timer_table.load()[1];
+    timer.in_use = 1;
+    timer.handler = 3;
+    timer.state = trap_off;
+    timer.interval = 0.01;
+    timer.last = 0;
+    on_timer_thread_started.store(true);
+    std::thread thread(on_timer_thread_main);
+    sleep_ms(20); // long enough to be resting
+
+    trap_store(timer.state, trap_on);
+    on_timer_wake();
+    for (int i = 0; i < 5000 && trap_load(timer.pending) == 0; ++i) sleep_ms(1);
+    EXPECT_EQ(trap_load(timer.pending), 1);
+
+    trap_store(timer.state, trap_off);
+    sleep_ms(20);
+    stop_program.store(1);
+    on_timer_wake();
+    thread.join();
+    EXPECT_NE(parked_threads.load() & parked_on_timer_thread, 0u);
+
+    stop_program.store(0);
+    parked_threads.store(0);
+    on_timer_thread_started.store(false);
+    event_pending.store(0);
+    timer = {};
+}
+
 } // namespace
