@@ -4,7 +4,10 @@
 // float operation (the build forbids contraction into fused multiply-adds) and the final
 // conversion uses the current rounding mode, which is round-to-nearest-even. Row-constant parts
 // (f*s for the source, (1-f)*d for the destination) are computed once per alpha; that is the same
-// sequence of roundings as evaluating the whole formula per entry.
+// sequence of roundings as evaluating the whole formula per entry. The 16 million entries are
+// rounded by adding and taking away 1.5 * 2^23: for sums in 0..256 that leaves exactly the nearest
+// integer, ties to even, as lrintf would, at a fraction of the cost of a library call each (the
+// tables are made during start-up, before the first picture).
 #include "runtime/screen/blend.h"
 
 #include <cmath>
@@ -33,6 +36,14 @@ uint8_t blend_alpha(uint32_t alpha_a, uint32_t alpha_b) {
     return round_to_byte((1.0f - clear_a * clear_b) * 255.0f);
 }
 
+// Nearest integer, ties to even, of a float in 0..256 (the addition rounds away the fraction).
+static inline uint8_t round_small_to_byte(float value) {
+    constexpr float shifter = 12582912.0f; // 1.5 * 2^23
+    const float rounded = (value + shifter) - shifter;
+    const int32_t n = int32_t(rounded);
+    return uint8_t(n > 255 ? 255 : n);
+}
+
 bool build_blend_tables() {
     if (blend_table && alpha_table) return true;
     uint8_t* blend = static_cast<uint8_t*>(std::malloc(blend_table_bytes));
@@ -54,7 +65,7 @@ bool build_blend_tables() {
         }
         for (uint32_t s = 0; s < 256; ++s)
             for (uint32_t d = 0; d < 256; ++d)
-                blend[at++] = round_to_byte(from_source[s] + from_destination[d]);
+                blend[at++] = round_small_to_byte(from_source[s] + from_destination[d]);
     }
     at = 0;
     for (uint32_t a = 0; a < 256; ++a)
