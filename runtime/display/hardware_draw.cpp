@@ -53,6 +53,20 @@ void filter_from_smooth(int32_t smooth) {
     }
 }
 
+// Binds the source image's texture and gives the size its texture coordinates divide by.
+void bind_source(int32_t source, float* tw, float* th) {
+    bind_image(source);
+    texture_size(hardware_img_get(source), tw, th);
+}
+
+// The state both triangle kinds draw with: the source bound, its filtering, repeat wrap, blending.
+void bind_triangle_source(int32_t source, int32_t smooth, int32_t blend, float* tw, float* th) {
+    bind_source(source, tw, th);
+    filter_from_smooth(smooth);
+    set_wrap(1);
+    set_blend(blend != 0 ? 1 : 0);
+}
+
 void ensure_depth_texture(int32_t handle) {
     hardware_img* img = hardware_img_get(handle);
     if (!img || img->depth_texture != 0) return;
@@ -113,11 +127,9 @@ void draw_rect(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t sourc
         dx2 = r.x2;
         dy2 = r.y2;
     }
-    bind_image(source);
-    const hardware_img* img = hardware_img_get(source);
     float tw = 1;
     float th = 1;
-    texture_size(img, &tw, &th);
+    bind_source(source, &tw, &th);
     set_filter(smooth ? 1 : 0, smooth ? 1 : 0);
     set_blend(blend ? 1 : 0);
     set_depth_mode(0);
@@ -163,14 +175,9 @@ void draw_triangle_2d(const float destination_xy[6], int32_t source, int32_t des
                                                          round_even(low * scale + origin);
         }
     }
-    bind_image(source);
-    const hardware_img* img = hardware_img_get(source);
     float tw = 1;
     float th = 1;
-    texture_size(img, &tw, &th);
-    filter_from_smooth(smooth);
-    set_wrap(1);
-    set_blend(blend != 0 ? 1 : 0);
+    bind_triangle_source(source, smooth, blend, &tw, &th);
     set_depth_mode(0);
     set_cull(0);
     batch_reserve(9, 6);
@@ -187,14 +194,9 @@ void draw_triangle_3d(const float destination_xyz[9], int32_t source, int32_t de
     set_destination(destination);
     set_projection(2);
     if (destination > 0) ensure_depth_texture(destination);
-    bind_image(source);
-    const hardware_img* img = hardware_img_get(source);
     float tw = 1;
     float th = 1;
-    texture_size(img, &tw, &th);
-    filter_from_smooth(smooth);
-    set_wrap(1);
-    set_blend(blend != 0 ? 1 : 0);
+    bind_triangle_source(source, smooth, blend, &tw, &th);
     set_depth_mode(depth);
     // Image pictures are upside down relative to the window, which turns the winding round.
     if (destination > 0 && (cull == 1 || cull == 2)) cull = 3 - cull;

@@ -16,6 +16,7 @@
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
 #include "runtime/screen/image.h"
+#include "../unit/test_wait.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,15 +43,6 @@ const std::string sky_prompt = "What is the color of the sky? ";
 const std::string question_prompt = "What was the first question I asked you? ";
 const std::string first_question = "Do you want to take the stupid test?";
 const std::string end_prompt = "Press any key to continue";
-
-template <typename F> bool wait_until(F done, int timeout_ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // The 80 characters of a 1-based row of the shown text page, blanks included.
 std::string row_cells(int row) {

@@ -9,6 +9,7 @@
 #include "runtime/platform/threads.h"
 #include "runtime/screen/line_input.h"
 #include "test_text_fixture.h"
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +33,6 @@ constexpr uint32_t type_double = 64 | 0x20000000;
 constexpr uint32_t type_extended = 256 | 0x20000000;
 
 const char backspace = 8, tab = 9, enter = 13;
-
-template <typename F> bool wait_until(F done, int timeout_ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 bool buffer_empty() {
     return emu_load8(0x41A) == emu_load8(0x41C);

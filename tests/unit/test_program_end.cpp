@@ -7,6 +7,7 @@
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
 #include "test_text_fixture.h"
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,6 @@
 #include <thread>
 
 namespace {
-
-template <typename F> bool wait_until(F done, int timeout_ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 void tap(int32_t code) {
     key_down_event(code);
