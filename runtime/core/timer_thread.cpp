@@ -8,6 +8,7 @@
 #include "runtime/core/run_state.h"
 #include "runtime/core/startup.h"
 #include "runtime/display/frame_ring.h"
+#include "runtime/input/bios_keyboard.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
 #include "runtime/platform/x11_keys.h"
@@ -27,6 +28,7 @@ void exit_sequence() {
     stop_program.store(1);
     event_pending.store(1);
     on_timer_wake();
+    key_queue_nudge();
     const uint32_t all_parked = parked_program_thread | parked_on_timer_thread;
     while (parked_threads.load() != all_parked) sleep_ms(16);
     // Open files are closed here once the file table exists; with none open there is nothing

@@ -10,9 +10,15 @@
 #include "runtime/input/key_events.h"
 #include "runtime/platform/threads.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
+
+// Signalled (under key_input_mutex) whenever a key enters the buffer or a waiter is nudged.
+std::condition_variable key_queue_changed;
+uint32_t key_queue_nudges = 0;
 
 constexpr size_t bios_data_base = 0x400;
 
@@ -53,7 +59,22 @@ bool key_queue_write_locked(uint8_t character, uint8_t scan) {
     emu_store8(bios_data_base + tail, character);
     emu_store8(bios_data_base + tail + 1, scan);
     emu_store8(bios_keyboard_tail, uint8_t(next));
+    key_queue_changed.notify_all();
     return true;
+}
+
+void key_queue_wait(int32_t timeout_ms) {
+    std::unique_lock<std::mutex> lock(key_input_mutex);
+    const uint32_t nudges = key_queue_nudges;
+    key_queue_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [nudges] {
+        return key_queue_nudges != nudges || key_queue_count_locked() > 0;
+    });
+}
+
+void key_queue_nudge() {
+    std::lock_guard<std::mutex> lock(key_input_mutex);
+    ++key_queue_nudges;
+    key_queue_changed.notify_all();
 }
 
 bool key_queue_read_locked(uint8_t* character, uint8_t* scan) {

@@ -29,6 +29,13 @@ bool key_queue_read_locked(uint8_t* character, uint8_t* scan);
 // Number of keys waiting (locked).
 int32_t key_queue_count_locked();
 
+// Waits until a key is in the buffer, key_queue_nudge is called or timeout_ms pass; returns at
+// once when a key is already there. Lets a reader that has nothing to do but wait for a key sleep
+// instead of polling (takes the input lock).
+void key_queue_wait(int32_t timeout_ms);
+// Wakes every key_queue_wait, for a stop that must be seen at once.
+void key_queue_nudge();
+
 // Empties the buffer (takes the input lock).
 void key_queue_reset();
 

@@ -257,6 +257,8 @@ void finish_after_error(input_run& run) {
 }
 
 constexpr int32_t key_wait_stopped = -2;
+// Longest sleep between looks at a text page; an error raised by another thread is seen then.
+constexpr int32_t text_key_wait_ms = 100;
 constexpr int32_t key_wait_error = -1;
 
 // Waits for a one-character key (0-255); key_wait_stopped when the program is being stopped,
@@ -273,7 +275,9 @@ int32_t wait_for_key(input_run& run) {
             bytes[0] = ' ';
             len = 1;
         } else {
-            sleep_ms(10);
+            // A graphics page's cursor blinks by this loop, so it looks every 10 ms; on a text
+            // page only a key, an error or a stop matters, and keys and stops wake the wait.
+            key_queue_wait(write_image()->text ? text_key_wait_ms : 10);
             const rt_str* k = read_inkey();
             len = k->len;
             if (len > 0) memcpy(bytes, k->data, size_t(len > 2 ? 2 : len));
