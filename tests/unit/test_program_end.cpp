@@ -43,8 +43,11 @@ class ProgramEnd : public TextScreen {
     static void start_end_program() {
         std::thread([] { end_program(); }).detach();
     }
+    // The prompt is up, the typed-ahead keys are gone and automatic display is back on: the last
+    // step before the wait, so from here a key ends it.
     static bool prompt_shown() {
-        return row_text(25) == "Press any key to continue" && emu_load8(0x41A) == emu_load8(0x41C);
+        return row_text(25) == "Press any key to continue" &&
+               emu_load8(0x41A) == emu_load8(0x41C) && auto_display.load() == 1;
     }
     static bool parked() {
         return exit_requested.load() == 1 && (parked_threads.load() & parked_program_thread);
@@ -62,7 +65,6 @@ TEST_F(ProgramEnd, prompt_on_the_bottom_row_and_only_a_fresh_key_ends_the_wait) 
         EXPECT_EQ(char_at(row, 80), 'A' + row - 1) << row;
     EXPECT_EQ(attr_at(25, 1), 0x07);
     EXPECT_EQ(close_intercepted.load(), 0u);
-    EXPECT_EQ(auto_display.load(), 1u);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_EQ(exit_requested.load(), 0) << "a typed-ahead key ended the wait";
