@@ -10,11 +10,22 @@
 // tables are made during start-up, before the first picture).
 #include "runtime/screen/blend.h"
 
+#include "runtime/platform/threads.h"
+
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
 uint8_t* blend_table = nullptr;
 uint8_t* alpha_table = nullptr;
+
+namespace {
+
+// 0 nothing asked, 1 building, 2 ended (tables present or not: blend_tables_ready tells).
+std::atomic<int32_t> blend_build_state{0};
+std::atomic<bool> blend_tables_ready{false};
+
+} // namespace
 
 static uint8_t round_to_byte(float value) {
     long n = std::lrintf(value);
@@ -44,14 +55,15 @@ static inline uint8_t round_small_to_byte(float value) {
     return uint8_t(n > 255 ? 255 : n);
 }
 
-bool build_blend_tables() {
-    if (blend_table && alpha_table) return true;
+// Fills both tables and publishes them; leaves them absent when the memory cannot be had.
+static void fill_blend_tables() {
     uint8_t* blend = static_cast<uint8_t*>(std::malloc(blend_table_bytes));
     uint8_t* alpha = static_cast<uint8_t*>(std::malloc(alpha_table_bytes));
     if (!blend || !alpha) {
         std::free(blend);
         std::free(alpha);
-        return false;
+        blend_build_state.store(2, std::memory_order_release);
+        return;
     }
     float from_source[256];
     float from_destination[256];
@@ -73,5 +85,22 @@ bool build_blend_tables() {
             alpha[at++] = blend_alpha(a, b);
     blend_table = blend;
     alpha_table = alpha;
-    return true;
+    blend_tables_ready.store(true, std::memory_order_release);
+    blend_build_state.store(2, std::memory_order_release);
+}
+
+void build_blend_tables() {
+    int32_t idle = 0;
+    if (!blend_build_state.compare_exchange_strong(idle, 1)) return;
+    // Without a thread of their own the tables are built here, at the cost of the wait.
+    if (!start_thread("blend-tables", fill_blend_tables)) fill_blend_tables();
+}
+
+bool blend_tables_present() {
+    return blend_tables_ready.load(std::memory_order_acquire);
+}
+
+bool blend_tables_wait() {
+    while (blend_build_state.load(std::memory_order_acquire) == 1) sleep_ms(1);
+    return blend_tables_present();
 }

@@ -46,7 +46,7 @@ struct blender {
     uint32_t source;
 
     explicit blender(uint32_t color) : alpha(color >> 24), source(color) {
-        if (blend_table) {
+        if (blend_tables_present()) {
             const uint8_t* base = blend_table + (size_t(alpha) << 16);
             blue_row = base + (size_t(color & 0xFF) << 8);
             green_row = base + (size_t((color >> 8) & 0xFF) << 8);

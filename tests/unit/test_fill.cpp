@@ -13,7 +13,8 @@ uint32_t nearest_of_255ths(uint32_t num) {
 }
 
 TEST(BlendTables, EveryEntryIsTheNearestIntegerOfItsFormula) {
-    ASSERT_TRUE(build_blend_tables());
+    build_blend_tables();
+    ASSERT_TRUE(blend_tables_wait());
     // f*s + (1-f)*d = (a*s + (255-a)*d) / 255; single precision gets every entry right.
     for (uint32_t a = 0; a < 256; a++)
         for (uint32_t s = 0; s < 256; s++)
