@@ -126,23 +126,10 @@ TEST_F(ScreenTest, CreateImageRefusesBadSizesAndModes) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-long virtual_size_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
-    return 0;
-}
-
 TEST_F(ScreenTest, ImageTooLargeToAllocateGivesMinusOneWithoutError) {
-    rlimit old_limit = {};
-    getrlimit(RLIMIT_AS, &old_limit);
-    rlimit tight = old_limit;
-    tight.rlim_cur = rlim_t(virtual_size_kb() + 1024 * 1024) * 1024; // 1 GiB of room
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
     const int32_t used = img_slots_used;
-    const int32_t handle = create_image(65535, 65535, 32, 1); // 16 GiB
-    setrlimit(RLIMIT_AS, &old_limit);
+    int32_t handle = 0;
+    with_room_mb(1024, [&] { handle = create_image(65535, 65535, 32, 1); }); // 16 GiB wanted
     EXPECT_EQ(handle, -1);
     EXPECT_EQ(take_error(), 0);
     EXPECT_EQ(img_slots_used, used);

@@ -271,25 +271,6 @@ TEST_F(ScreenTest, ProgramImageAsScreenOutlivesTheScreen) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-long virtual_size_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
-    return 0;
-}
-
-// Runs a statement with only this much address space to spare.
-template <class F> void with_room_mb(long room_mb, F statement) {
-    rlimit old_limit = {};
-    getrlimit(RLIMIT_AS, &old_limit);
-    rlimit tight = old_limit;
-    tight.rlim_cur = rlim_t(virtual_size_kb() + room_mb * 1024) * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    statement();
-    setrlimit(RLIMIT_AS, &old_limit);
-}
-
 TEST_F(ScreenTest, PagesThatCannotBeAllocatedLeaveTheScreenAsItWas) {
     // Eight text pages of 32767x32767 cells (2 GiB each) cannot be had: the old screen stays
     // and the request does not come back with the next SCREEN 0.

@@ -5,6 +5,7 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/startup.h"
+#include "test_strings_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,18 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string text_of(const rt_str* s) {
-    return std::string(reinterpret_cast<char*>(s->data), size_t(s->len));
-}
-
-rt_str* lit(const char* text) {
-    return str_from_cstring(text);
-}
-
-rt_str* variable(const std::string& text) {
-    return str_assign(str_new(0, false), str_from_text(text.data(), int32_t(text.size())));
-}
 
 // A text unique to index i, of the given length.
 std::string pattern(int i, size_t len) {

@@ -3,6 +3,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/startup.h"
+#include "test_strings_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string text_of(const rt_str* s) {
-    return std::string(reinterpret_cast<char*>(s->data), size_t(s->len));
-}
-
-// Literal wrappers keep pointing at their text, which must outlive them.
-rt_str* lit(const char* text) {
-    return str_from_cstring(text);
-}
-rt_str* lit(const std::string& text) {
-    return str_from_text(text.data(), int32_t(text.size()));
-}
-
-rt_str* variable(const std::string& text) {
-    return str_assign(str_new(0, false), lit(text));
-}
 
 rt_str* plain_temporary(const std::string& text) {
     rt_str* t = str_new(uint32_t(text.size()), true);
