@@ -168,6 +168,21 @@ int32_t create_hardware_img(int32_t width, int32_t height, uint32_t* pixels, int
     return handle;
 }
 
+bool refresh_hardware_img(int32_t handle, int32_t width, int32_t height, const uint32_t* pixels) {
+    hardware_img* img = hardware_img_get(handle);
+    if (!img || !pixels || img->texture == 0 || img->size_state != 0 || img->width != width ||
+        img->height != height)
+        return false;
+    // Vertices already batched sample the old pixels: they are drawn before the texture changes.
+    flush_batch();
+    glBindTexture(GL_TEXTURE_2D, img->texture);
+    discard_gl_errors();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    const bool replaced = glGetError() == GL_NO_ERROR;
+    bind_image(-1);
+    return replaced;
+}
+
 void upload_pending(int32_t handle) {
     hardware_img* img = hardware_img_get(handle);
     if (!img || img->texture != 0) return;

@@ -50,6 +50,11 @@ constexpr int32_t hw_copy_pixels = 2;  // with hw_defer_upload: keep a copy, not
 int32_t create_hardware_img(int32_t width, int32_t height, uint32_t* pixels, int32_t flags);
 // The record of a handle, or null when it is not in use.
 hardware_img* hardware_img_get(int32_t handle);
+// Puts new pixels of the same size into an image's texture in place (main thread). Returns false,
+// changing nothing, when that cannot be done: no such image, not uploaded yet, a different size,
+// or a texture made by a fallback path (padded or mipmapped); the caller then makes a new image.
+// Replacing in place lets the driver keep the texture's storage instead of allocating it afresh.
+bool refresh_hardware_img(int32_t handle, int32_t width, int32_t height, const uint32_t* pixels);
 // Makes the texture of a deferred image (main thread).
 void upload_pending(int32_t handle);
 // Deletes the image's OpenGL objects, frees its pending pixels and releases the handle (main

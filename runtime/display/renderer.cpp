@@ -67,12 +67,15 @@ frame_choice choose_frame() {
 }
 
 void draw_software_screen(int32_t slot, bool is_new, int32_t position) {
-    if (is_new && software_screen_hardware_frame != 0) {
-        free_hardware_img(software_screen_hardware_frame);
-        software_screen_hardware_frame = 0;
-    }
-    if (is_new || software_screen_hardware_frame == 0) {
-        const display_frame& frame = frame_ring[slot];
+    const display_frame& frame = frame_ring[slot];
+    // A new frame of the same size goes into the texture already there: making a texture per
+    // frame had the driver allocate and fault in a fresh megabyte each time the cursor blinked.
+    if (is_new && software_screen_hardware_frame != 0 &&
+        refresh_hardware_img(software_screen_hardware_frame, frame.width, frame.height,
+                             frame.pixels)) {
+        ++software_frame_uploads;
+    } else if (is_new || software_screen_hardware_frame == 0) {
+        if (software_screen_hardware_frame != 0) free_hardware_img(software_screen_hardware_frame);
         software_screen_hardware_frame =
             create_hardware_img(frame.width, frame.height, frame.pixels, 0);
         ++software_frame_uploads;

@@ -274,6 +274,34 @@ void reuse_cases() {
     report("caches forget a freed handle before it is reused", before);
 }
 
+// New pixels put into an uploaded image in place are what it draws next; a size that differs, or
+// an image still waiting for its upload, is refused and leaves the image as it was.
+void refresh_cases() {
+    const int before = failures;
+    place(64, 32, 1.0f);
+    std::vector<uint32_t> red = solid(8, 8, 0xFFFF0000);
+    const int32_t a = create_hardware_img(8, 8, red.data(), 0);
+    clear_window();
+    draw_rect(0, 0, 7, 7, a, 0, 0, 0, 7, 7, 0, 0); // batched: must still draw red
+    const std::vector<uint32_t> blue = solid(8, 8, 0xFF0000FF);
+    expect(refresh_hardware_img(a, 8, 8, blue.data()), "refresh of the same size");
+    uint32_t got = window_pixel(3, 3);
+    expect(got == 0xFF0000, "batched draw keeps the old pixels", 3, 3, got, 0xFF0000);
+    draw_rect(8, 0, 15, 7, a, 0, 0, 0, 7, 7, 0, 0);
+    got = window_pixel(11, 3);
+    expect(got == 0x0000FF, "draw after the refresh", 11, 3, got, 0x0000FF);
+    const std::vector<uint32_t> big = solid(9, 8, 0xFF00FF00);
+    expect(!refresh_hardware_img(a, 9, 8, big.data()), "another size is refused");
+    const int32_t d = create_hardware_img(8, 8, red.data(), hw_defer_upload | hw_copy_pixels);
+    expect(!refresh_hardware_img(d, 8, 8, blue.data()), "a deferred image is refused");
+    draw_rect(16, 0, 23, 7, d, 0, 0, 0, 7, 7, 0, 0);
+    got = window_pixel(19, 3);
+    expect(got == 0xFF0000, "a refused refresh changes nothing", 19, 3, got, 0xFF0000);
+    free_hardware_img(d);
+    free_hardware_img(a);
+    report("pixels replaced in place", before);
+}
+
 // Near red triangle, far triangles behind it; the depth clear lets the far one through.
 void depth_cases() {
     const int before = failures;
@@ -435,6 +463,7 @@ int main(int argc, char** argv) {
     upload_cases();
     destination_cases();
     reuse_cases();
+    refresh_cases();
     depth_cases();
     triangle_cases();
     deferred_from_another_thread_case();
