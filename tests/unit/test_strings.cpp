@@ -44,21 +44,13 @@ void expect_stores_consistent() {
     expect_list_consistent(low_area_list, low_area, low_area_top);
 }
 
-class Strings : public testing::Test {
+// After every test both stores are still consistent.
+class Strings : public StringTest {
   protected:
-    static void SetUpTestSuite() { runtime_prepare_headless(); }
-    void SetUp() override {
-        pending_error.store(0);
-        event_pending.store(0);
-        mark = temp_mark_now();
-    }
     void TearDown() override {
-        temp_release(mark, 0);
-        pending_error.store(0);
-        event_pending.store(0);
+        StringTest::TearDown();
         expect_stores_consistent();
     }
-    int32_t mark = 0;
 };
 
 TEST_F(Strings, AssigningATemporaryStealsItsBytes) {

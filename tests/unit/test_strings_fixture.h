@@ -1,9 +1,30 @@
 // Small helpers the string tests share: a string's bytes as std::string, literals and variables.
 #pragma once
 
+#include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
+#include "runtime/core/startup.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
+
+// Each test starts with no error pending and gives back its temporaries at the end.
+class StringTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { runtime_prepare_headless(); }
+    void SetUp() override {
+        pending_error.store(0);
+        event_pending.store(0);
+        mark = temp_mark_now();
+    }
+    void TearDown() override {
+        temp_release(mark, 0);
+        pending_error.store(0);
+        event_pending.store(0);
+    }
+    int32_t mark = 0;
+};
 
 inline std::string text_of(const rt_str* s) {
     return std::string(reinterpret_cast<char*>(s->data), size_t(s->len));

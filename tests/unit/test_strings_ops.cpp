@@ -19,21 +19,7 @@ rt_str* plain_temporary(const std::string& text) {
     return t;
 }
 
-class StringOps : public testing::Test {
-  protected:
-    static void SetUpTestSuite() { runtime_prepare_headless(); }
-    void SetUp() override {
-        pending_error.store(0);
-        event_pending.store(0);
-        mark = temp_mark_now();
-    }
-    void TearDown() override {
-        temp_release(mark, 0);
-        pending_error.store(0);
-        event_pending.store(0);
-    }
-    int32_t mark = 0;
-};
+class StringOps : public StringTest {};
 
 struct derived_case {
     const char* name;
