@@ -22,6 +22,17 @@ constexpr int id_ok = 1;
 constexpr int id_yes = 6;
 constexpr int id_no = 7;
 
+// Error numbers raised from many places. The critical ones end the process with their box; the
+// three out-of-memory numbers differ only in the title of that box ("Critical Error #1", "#2",
+// "#3").
+constexpr int32_t error_illegal_function_call = 5;
+constexpr int32_t error_out_of_memory = 7;
+constexpr int32_t error_out_of_string_space = 14;
+constexpr int32_t error_invalid_handle = 258;
+constexpr int32_t critical_out_of_memory = 257;
+constexpr int32_t critical_out_of_memory_2 = 502;
+constexpr int32_t critical_out_of_memory_3 = 503;
+
 int32_t raise_error(int32_t n);
 void statement_event_check(int32_t line);
 void error_dialog();

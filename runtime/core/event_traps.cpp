@@ -48,8 +48,7 @@ int32_t atomic_load_i32(const int32_t& field) {
 
 // Runs the first due trap of a table with a handler, state on and a pending count; returns false
 // when there is none. Each call rescans from the start, so the table drains in row order.
-template <typename row>
-bool run_first_due(row* rows, int first, int count, bool& running) {
+template <typename row> bool run_first_due(row* rows, int first, int count, bool& running) {
     if (running) return false;
     for (int i = first; i < count; ++i) {
         row& r = rows[i];
@@ -78,14 +77,15 @@ void event_traps_static_init() {
     auto* table = static_cast<on_timer_row*>(calloc(1, sizeof(on_timer_row)));
     on_timer_free_capacity = 8;
     on_timer_free_rows = static_cast<int32_t*>(calloc(size_t(on_timer_free_capacity), 4));
-    if (!device_event_table || !table || !on_timer_free_rows) raise_error(257);
+    if (!device_event_table || !table || !on_timer_free_rows) raise_error(critical_out_of_memory);
     on_timer_table.store(table);
     on_timer_count.store(1);
 }
 
 void event_traps_startup() {
     // F1 to F10, the four cursor keys (with their keypad codes), F11 and F12.
-    for (int row = 1; row <= 10; ++row) on_key_table[row].trap_code = (0x3B + row - 1) << 8;
+    for (int row = 1; row <= 10; ++row)
+        on_key_table[row].trap_code = (0x3B + row - 1) << 8;
     const int32_t cursor_codes[4][2] = {
         {0x4800, 100264}, {0x4B00, 100260}, {0x4D00, 100262}, {0x5000, 100258}};
     for (int i = 0; i < 4; ++i) {
@@ -134,8 +134,9 @@ void on_timer_table_reserve(int32_t rows) {
            (parked_threads.load() & parked_on_timer_thread) == 0)
         sleep_ms(0);
     on_timer_row* old_table = on_timer_table.load();
-    auto* table = static_cast<on_timer_row*>(realloc(old_table, size_t(rows) * sizeof(on_timer_row)));
-    if (!table) raise_error(502);
+    auto* table =
+        static_cast<on_timer_row*>(realloc(old_table, size_t(rows) * sizeof(on_timer_row)));
+    if (!table) raise_error(critical_out_of_memory_2);
     memset(table + count, 0, size_t(rows - count) * sizeof(on_timer_row));
     on_timer_table.store(table);
     on_timer_count.store(rows);

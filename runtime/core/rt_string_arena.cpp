@@ -235,7 +235,7 @@ void strings_static_init() {
 
 rt_str* str_new(uint32_t len, bool temp) {
     if (len > uint32_t(str_max_len)) {
-        raise_error(14);
+        raise_error(error_out_of_string_space);
         return str_new(0, temp);
     }
     size_t need = size_t(len) + string_slack_bytes;

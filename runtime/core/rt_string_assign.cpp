@@ -108,7 +108,7 @@ rt_str* str_concat(rt_str* a, rt_str* b) {
     int64_t total = int64_t(a->len) + b->len;
     rt_str* result;
     if (total > str_max_len) {
-        raise_error(14);
+        raise_error(error_out_of_string_space);
         result = str_new(0, true);
     } else {
         // Placing the result may compact string_space, so the operands' data is read afterwards.

@@ -106,7 +106,7 @@ rt_str* str_rtrim(rt_str* s) {
 
 rt_str* str_chr(int32_t code) {
     if (code < 0 || code > 255) {
-        raise_error(5);
+        raise_error(error_illegal_function_call);
         return str_new(0, true);
     }
     rt_str* s = str_new(1, true);

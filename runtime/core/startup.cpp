@@ -62,13 +62,15 @@ void change_to_executable_folder() {
 
 void count_environment() {
     env_count = 0;
-    while (environ && environ[env_count]) ++env_count;
+    while (environ && environ[env_count])
+        ++env_count;
     ++env_count; // the terminating empty entry counts too
 }
 
 void build_command_line(int argc, char** argv) {
     size_t total = 0;
-    for (int i = 1; i < argc; ++i) total += strlen(argv[i]) + (i > 1 ? 1 : 0);
+    for (int i = 1; i < argc; ++i)
+        total += strlen(argv[i]) + (i > 1 ? 1 : 0);
     if (total > 0x7FFFFFFF) total = 0x7FFFFFFF;
     command_line = str_new(uint32_t(total), false);
     size_t at = 0;
@@ -103,18 +105,24 @@ void start_or_die(const char* name, void (*entry)()) {
 
 void (*program_main)() = nullptr;
 
-void program_thread_main() { program_main(); }
+void program_thread_main() {
+    program_main();
+}
 
 } // namespace
 
-int64_t clock_ms() { return monotonic_ms(); }
+int64_t clock_ms() {
+    return monotonic_ms();
+}
 
 uint32_t time_of_day_at(int64_t clock_value_ms) {
     const int64_t t = (clock_value_ms - clock_base_ms + midnight_base_ms) % day_ms;
     return uint32_t(t < 0 ? t + day_ms : t);
 }
 
-uint32_t time_of_day_ms() { return time_of_day_at(clock_ms()); }
+uint32_t time_of_day_ms() {
+    return time_of_day_at(clock_ms());
+}
 
 void runtime_prepare(int argc, char** argv) {
     if (prepared) return;
@@ -130,7 +138,7 @@ void runtime_prepare(int argc, char** argv) {
     fill_font_tables();
     images_startup();
     emulated_memory = static_cast<uint8_t*>(calloc(emulated_memory_size, 1));
-    if (!emulated_memory) raise_error(257);
+    if (!emulated_memory) raise_error(critical_out_of_memory);
     strings_startup();
     build_command_line(argc, argv);
     take_clock_base();
@@ -147,7 +155,9 @@ void runtime_prepare(int argc, char** argv) {
     register_default_devices();
 }
 
-void runtime_prepare_headless() { runtime_prepare(0, nullptr); }
+void runtime_prepare_headless() {
+    runtime_prepare(0, nullptr);
+}
 
 void runtime_start_threads(void (*program_entry)()) {
     program_main = program_entry;

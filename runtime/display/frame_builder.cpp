@@ -20,7 +20,6 @@ frame_shadows shadows = {nullptr, 1, nullptr, 1, {}, -1, -1, 0, 0};
 namespace {
 
 // Out of memory for a block the builder cannot do without.
-constexpr int32_t frame_memory_error = 257;
 
 void grant_screen_lock() {
     int32_t requested = 1;
@@ -78,7 +77,7 @@ void build_page(int32_t slot) {
 
 void* frame_alloc(size_t bytes) {
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (!block) raise_error(frame_memory_error);
+    if (!block) raise_error(critical_out_of_memory);
     return block;
 }
 

@@ -16,19 +16,20 @@
 namespace {
 
 // Memory for the list's own tables; running out of it is the critical out-of-memory error.
-constexpr int32_t list_memory_error = 257;
 
-int32_t round_up(int32_t value, int32_t unit) { return (value + unit - 1) / unit * unit; }
+int32_t round_up(int32_t value, int32_t unit) {
+    return (value + unit - 1) / unit * unit;
+}
 
 void* checked_calloc(size_t count, size_t size) {
     void* p = std::calloc(count, size);
-    if (!p) raise_error(list_memory_error);
+    if (!p) raise_error(critical_out_of_memory);
     return p;
 }
 
 std::atomic<uint8_t*>* new_table(int32_t entries) {
     auto* table = new (std::nothrow) std::atomic<uint8_t*>[size_t(entries)]();
-    if (!table) raise_error(list_memory_error);
+    if (!table) raise_error(critical_out_of_memory);
     return table;
 }
 
@@ -62,7 +63,7 @@ bool grow_block(handle_list* list) {
         alert("list_add: failed to allocate new buffer, structure size:");
         alert_number(list->stride);
         // Nothing can be handed out without a record; the list cannot go on.
-        raise_error(list_memory_error);
+        raise_error(critical_out_of_memory);
         return false;
     }
     list->current_block = block;
@@ -98,7 +99,7 @@ void grow_free_stack(handle_list* list) {
 handle_list* make_list(int32_t item_size, bool locked) {
     auto* list = new (std::nothrow) handle_list();
     if (!list) {
-        raise_error(list_memory_error);
+        raise_error(critical_out_of_memory);
         return nullptr;
     }
     list->item_size = item_size;
@@ -112,16 +113,20 @@ handle_list* make_list(int32_t item_size, bool locked) {
     if (locked) {
         list->add_lock = new (std::nothrow) std::mutex();
         list->free_lock = new (std::nothrow) std::mutex();
-        if (!list->add_lock || !list->free_lock) raise_error(list_memory_error);
+        if (!list->add_lock || !list->free_lock) raise_error(critical_out_of_memory);
     }
     return list;
 }
 
 } // namespace
 
-handle_list* new_list(int32_t item_size) { return make_list(item_size, false); }
+handle_list* new_list(int32_t item_size) {
+    return make_list(item_size, false);
+}
 
-handle_list* new_locked_list(int32_t item_size) { return make_list(item_size, true); }
+handle_list* new_locked_list(int32_t item_size) {
+    return make_list(item_size, true);
+}
 
 int32_t list_add(handle_list* list) {
     list_guard add(list->add_lock);
@@ -130,8 +135,8 @@ int32_t list_add(handle_list* list) {
         if (list->free_count != 0) {
             const int32_t h = list->free_stack[list->free_count];
             list->free_count--;
-            uint8_t* record = list->table.load(std::memory_order_relaxed)[h].load(
-                std::memory_order_relaxed);
+            uint8_t* record =
+                list->table.load(std::memory_order_relaxed)[h].load(std::memory_order_relaxed);
             std::memset(record, 0, size_t(list->item_size));
             trailer_of(list, record).store(h, std::memory_order_release);
             return h;

@@ -22,14 +22,12 @@ int32_t hw_force_upload_failure = 0;
 
 namespace {
 
-constexpr int32_t out_of_memory = 257;
-
 uint32_t* scratch_pixels = nullptr;
 size_t scratch_capacity = 0; // in pixels
 
 void* checked_malloc(size_t bytes) {
     void* p = std::malloc(bytes ? bytes : 1);
-    if (!p) raise_error(out_of_memory);
+    if (!p) raise_error(critical_out_of_memory);
     return p;
 }
 
@@ -65,7 +63,7 @@ const uint32_t* pad_to_power_of_two(int32_t width, int32_t height, const uint32_
     const size_t needed = size_t(pw) * size_t(ph);
     if (needed > scratch_capacity) {
         auto* grown = static_cast<uint32_t*>(std::realloc(scratch_pixels, needed * 4));
-        if (!grown) raise_error(out_of_memory);
+        if (!grown) raise_error(critical_out_of_memory);
         scratch_pixels = grown;
         scratch_capacity = needed;
     }

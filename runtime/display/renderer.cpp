@@ -267,12 +267,12 @@ void set_display_order(int32_t a, int32_t b, int32_t c, int32_t d) {
     const int32_t codes[4] = {a, b, c, d};
     for (int32_t i = 0; i < 4; ++i) {
         if (codes[i] < 0 || codes[i] > 4) {
-            raise_error(5);
+            raise_error(error_illegal_function_call);
             return;
         }
         for (int32_t j = 0; j < i; ++j)
             if (codes[i] != 0 && codes[i] == codes[j]) {
-                raise_error(5);
+                raise_error(error_illegal_function_call);
                 return;
             }
     }

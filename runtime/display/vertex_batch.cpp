@@ -16,13 +16,11 @@ vertex_batch batch = {nullptr, nullptr, 0, 0, 0, 0};
 
 namespace {
 
-constexpr int32_t out_of_memory = 257;
-
 template <typename T> void grow(T** array, int32_t* capacity, int32_t count, int32_t need) {
     if (count + need <= *capacity) return;
     const int32_t new_capacity = *capacity * 2 + need;
     auto* grown = static_cast<T*>(std::realloc(*array, size_t(new_capacity) * sizeof(T)));
-    if (!grown) raise_error(out_of_memory);
+    if (!grown) raise_error(critical_out_of_memory);
     *array = grown;
     *capacity = new_capacity;
 }

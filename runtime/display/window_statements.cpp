@@ -26,7 +26,7 @@ void set_window_title(const rt_str* text) {
     const int32_t len = text && text->len > 0 ? text->len : 0;
     char* copy = static_cast<char*>(malloc(size_t(len) + 1));
     if (!copy) {
-        raise_error(257);
+        raise_error(critical_out_of_memory);
         return;
     }
     if (len > 0) memcpy(copy, text->data, size_t(len));
@@ -54,7 +54,7 @@ int32_t window_y() {
 void move_window(int32_t x, int32_t y, int32_t form) {
     if (pending_error.load() != 0) return;
     if (form != 1 && form != 2) {
-        raise_error(5);
+        raise_error(error_illegal_function_call);
         return;
     }
     if (full_screen_mode.load() != 0) return;
@@ -106,7 +106,7 @@ void set_full_screen(int32_t form, int32_t flags) {
     if (pending_error.load() != 0) return;
     static constexpr int32_t mode_of_form[4] = {1, 0, 1, 2};
     if (form < 0 || form > 3) {
-        raise_error(5);
+        raise_error(error_illegal_function_call);
         return;
     }
     const int32_t mode = mode_of_form[form];
@@ -125,7 +125,7 @@ void set_frame_rate(int32_t form, double value) {
     if (pending_error.load() != 0) return;
     if (form == 1) return;
     if (form != 2 || !(value >= 1.0)) {
-        raise_error(5);
+        raise_error(error_illegal_function_call);
         return;
     }
     frame_rate.store(value > 200.0 ? 200.0 : value);

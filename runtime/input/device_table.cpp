@@ -12,8 +12,8 @@ int32_t device_count = 0;
 
 namespace {
 
-void register_device(int index, int32_t kind, const char* type_text, int32_t buttons,
-                     int32_t axes, int32_t wheels, const char* name) {
+void register_device(int index, int32_t kind, const char* type_text, int32_t buttons, int32_t axes,
+                     int32_t wheels, const char* name) {
     device_record& d = device_table[index];
     d.present = 1;
     d.kind = kind;
@@ -25,7 +25,7 @@ void register_device(int index, int32_t kind, const char* type_text, int32_t but
     d.state_capacity = 2;
     d.state_count = 2;
     d.states = static_cast<uint8_t*>(calloc(2, size_t(d.state_size)));
-    if (!d.states) raise_error(257);
+    if (!d.states) raise_error(critical_out_of_memory);
     d.name = name;
 }
 
@@ -33,7 +33,7 @@ void register_device(int index, int32_t kind, const char* type_text, int32_t but
 
 void device_table_static_init() {
     device_table = static_cast<device_record*>(calloc(device_table_rows, sizeof(device_record)));
-    if (!device_table) raise_error(257);
+    if (!device_table) raise_error(critical_out_of_memory);
 }
 
 void register_default_devices() {

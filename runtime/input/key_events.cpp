@@ -472,7 +472,7 @@ int32_t is_key_held(int32_t code) {
 
 int32_t key_is_down(int32_t code) {
     if (code <= 0) {
-        raise_error(5);
+        raise_error(error_illegal_function_call);
         return 0;
     }
     std::lock_guard<std::mutex> lock(key_input_mutex);

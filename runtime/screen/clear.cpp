@@ -82,14 +82,14 @@ void cls_statement(int32_t type, uint32_t fill, uint32_t passed) {
     const bool type_given = (passed & cls_type_given) != 0;
     if (passed & cls_fill_given) {
         if (img->bytes_per_pixel != 4 && fill > img->color_mask) {
-            raise_error(5);
+            raise_error(error_illegal_function_call);
             return;
         }
     } else {
         fill = img->background_color;
     }
     if (type_given && (type < 0 || type > 2)) {
-        raise_error(5);
+        raise_error(error_illegal_function_call);
         return;
     }
     shared_store(img->cursor_y, img->top_row);
@@ -111,7 +111,7 @@ void view_print_statement(int32_t top, int32_t bottom, int32_t rows_given) {
     const int32_t rows = std::min(image_text_rows(img), int32_t(max_text_side));
     if (rows_given) {
         if (top < 1 || bottom < top || bottom > rows) {
-            raise_error(5);
+            raise_error(error_illegal_function_call);
             return;
         }
     } else {

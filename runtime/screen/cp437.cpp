@@ -47,7 +47,7 @@ std::atomic<uint16_t> cp437_to_unicode[256] = {
 void set_unicode_mapping(int32_t code_point, int32_t code) {
     if (pending_error.load() != 0) return;
     if (code_point < 0 || code_point > 65535 || code < 0 || code > 255) {
-        raise_error(5);
+        raise_error(error_illegal_function_call);
         return;
     }
     cp437_to_unicode[code].store(static_cast<uint16_t>(code_point), std::memory_order_relaxed);
@@ -56,7 +56,7 @@ void set_unicode_mapping(int32_t code_point, int32_t code) {
 int32_t unicode_mapping_of(int32_t code) {
     if (pending_error.load() != 0) return 0;
     if (code < 0 || code > 255) {
-        raise_error(5);
+        raise_error(error_illegal_function_call);
         return 0;
     }
     return cp437_to_unicode[code].load(std::memory_order_relaxed);

@@ -27,7 +27,7 @@ bool font_in_tables(int32_t font) {
 int32_t measured_font(int32_t font, uint32_t passed) {
     if (!(passed & font_given)) return write_image()->font;
     if (font == 8 || font == 14 || font == 16 || is_loaded_font(font)) return font;
-    raise_error(258);
+    raise_error(error_invalid_handle);
     return -1;
 }
 

@@ -54,7 +54,7 @@ void expand_glyph_bits(const uint8_t* bits, int32_t row_count, uint8_t* out) {
 void fill_font_tables() {
     if (font_width_table) return;
     // Without the tables no text can be drawn: out of memory this early ends the process.
-    if (!resize_font_tables(initial_font_highest + 1)) raise_error(257);
+    if (!resize_font_tables(initial_font_highest + 1)) raise_error(critical_out_of_memory);
     set_builtin_font(8, 8, 8);
     set_builtin_font(9, 16, 8);
     set_builtin_font(14, 8, 14);

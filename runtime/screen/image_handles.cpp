@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
-constexpr int32_t invalid_handle = 258;
 constexpr uint32_t passed_handle = 1;
 constexpr uint32_t passed_mode = 2;
 
@@ -40,7 +38,7 @@ int32_t resolve_slot(int32_t handle, bool given, int32_t error) {
 } // namespace
 
 img_rec* resolve_handle(int32_t handle, bool given) {
-    const int32_t slot = resolve_slot(handle, given, invalid_handle);
+    const int32_t slot = resolve_slot(handle, given, error_invalid_handle);
     return slot ? img_at(slot) : nullptr;
 }
 
@@ -49,7 +47,7 @@ int32_t create_image(int32_t width, int32_t height, int32_t mode, int32_t mode_g
     if (!mode_given) mode = write_image()->compatible_mode;
     const int32_t limit = mode == 0 ? max_text_side : max_image_side;
     if (width <= 0 || height <= 0 || width > limit || height > limit || !mode_info(mode)) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return 0;
     }
     const int32_t slot = new_image(width, height, mode);
@@ -70,12 +68,12 @@ int32_t create_image(int32_t width, int32_t height, int32_t mode, int32_t mode_g
 
 int32_t copy_image(int32_t handle, int32_t mode, uint32_t passed) {
     if (pending_error.load()) return 0;
-    const int32_t source_slot = resolve_slot(handle, passed & passed_handle, invalid_handle);
+    const int32_t source_slot = resolve_slot(handle, passed & passed_handle, error_invalid_handle);
     if (source_slot == 0) return 0;
     const img_rec* source = img_at(source_slot);
     // Hardware images (mode 33 of a 32-bit image) are made by the display layer, not here.
     if ((passed & passed_mode) && mode != source->compatible_mode) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return -1;
     }
     const size_t bytes = image_bytes(source);
@@ -110,13 +108,13 @@ void free_image(int32_t handle, uint32_t passed) {
     if (pending_error.load()) return;
     const bool given = passed & passed_handle;
     if (given && handle >= 0) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
-    const int32_t slot = resolve_slot(handle, given, invalid_handle);
+    const int32_t slot = resolve_slot(handle, given, error_invalid_handle);
     if (slot == 0) return;
     if (img_at(slot)->flags & screen_page) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     if (write_page.slot.load() == slot) set_image_ref(write_page, display_page.slot.load());
@@ -133,13 +131,13 @@ void free_all_images() {
 
 void set_write_page(int32_t handle) {
     if (pending_error.load()) return;
-    if (const int32_t slot = resolve_slot(handle, true, invalid_handle))
+    if (const int32_t slot = resolve_slot(handle, true, error_invalid_handle))
         set_image_ref(write_page, slot);
 }
 
 void set_read_page(int32_t handle) {
     if (pending_error.load()) return;
-    if (const int32_t slot = resolve_slot(handle, true, invalid_handle))
+    if (const int32_t slot = resolve_slot(handle, true, error_invalid_handle))
         set_image_ref(read_page, slot);
 }
 
@@ -155,9 +153,9 @@ int32_t display_page_handle() {
 
 void copy_page(int32_t from, int32_t to) {
     if (pending_error.load()) return;
-    const int32_t from_slot = resolve_slot(from, true, illegal_function_call);
+    const int32_t from_slot = resolve_slot(from, true, error_illegal_function_call);
     if (from_slot == 0) return;
-    const int32_t to_slot = resolve_slot(to, true, illegal_function_call);
+    const int32_t to_slot = resolve_slot(to, true, error_illegal_function_call);
     if (to_slot == 0 || to_slot == from_slot) return;
     const img_rec* source = img_at(from_slot);
     img_rec* target = img_at(to_slot);
@@ -166,7 +164,7 @@ void copy_page(int32_t from, int32_t to) {
     const bool depth_fits =
         source->bytes_per_pixel != 1 || target->color_mask >= source->color_mask;
     if (!same_shape || !depth_fits) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     shared_move(target->data, source->data, image_bytes(source));
@@ -175,13 +173,13 @@ void copy_page(int32_t from, int32_t to) {
 void set_font(int32_t font, int32_t handle, uint32_t passed) {
     if (pending_error.load()) return;
     if (!is_builtin_font(font) && !is_loaded_font(font)) {
-        raise_error(invalid_handle);
+        raise_error(error_invalid_handle);
         return;
     }
     img_rec* rec = resolve_handle(handle, passed & passed_handle);
     if (!rec) return;
     if (rec->text && !(font_flags_table[font] & font_flag_monospace)) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     if (!(rec->text && (rec->flags & screen_page))) {
@@ -201,7 +199,7 @@ void set_palette_entry(int32_t index, uint32_t color, int32_t handle, uint32_t p
     img_rec* rec = resolve_handle(handle, passed & passed_handle);
     if (!rec) return;
     if (!rec->palette || index < 0 || index > 255) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     palette_store(rec->palette, size_t(index), color);
@@ -221,7 +219,7 @@ void set_print_mode(int32_t kind, int32_t handle, uint32_t passed) {
     img_rec* rec = resolve_handle(handle, passed & passed_handle);
     if (!rec) return;
     if (kind < 1 || kind > 3 || (rec->text && kind != 1)) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     constexpr uint8_t print_modes[4] = {0, 3, 1, 2};

@@ -21,9 +21,6 @@ int32_t img_free_capacity = 0;
 
 namespace {
 
-constexpr int32_t out_of_memory_table = 502;
-constexpr int32_t out_of_memory_free_stack = 503;
-
 // Adds one zeroed block of records; false when there is no room or no memory.
 bool add_table_block() {
     const int32_t block = img_capacity / img_block_slots;
@@ -58,7 +55,7 @@ int32_t allocate_image_slot() {
         slot = img_free_stack[--img_free_count];
     } else {
         if (img_slots_used == img_capacity && !add_table_block()) {
-            raise_error(out_of_memory_table);
+            raise_error(critical_out_of_memory_2);
             return 0;
         }
         slot = img_slots_used++;
@@ -72,7 +69,7 @@ int32_t release_image_slot(int32_t slot) {
     img_rec* rec = img_at(slot);
     if (!rec->in_use) return 0;
     if (img_free_count == img_free_capacity && !grow_free_stack()) {
-        raise_error(out_of_memory_free_stack);
+        raise_error(critical_out_of_memory_3);
         return 0;
     }
     // A memory block over the image would hold the lock in mem_lock; none is ever made over an
@@ -101,8 +98,8 @@ void images_startup() {
     for (int32_t block = 0; block * img_block_slots < img_capacity; block++)
         std::memset(static_cast<void*>(img_table[block].load()), 0,
                     sizeof(img_rec) * img_block_slots);
-    if (img_capacity == 0 && !add_table_block()) raise_error(out_of_memory_table);
-    if (img_free_capacity == 0 && !grow_free_stack()) raise_error(out_of_memory_free_stack);
+    if (img_capacity == 0 && !add_table_block()) raise_error(critical_out_of_memory_2);
+    if (img_free_capacity == 0 && !grow_free_stack()) raise_error(critical_out_of_memory_3);
     img_slots_used = 0;
     img_free_count = 0;
     pages_startup();

@@ -325,7 +325,7 @@ bool start(input_run& run, int32_t count) {
 void input_statement(int32_t count, int32_t end_line) {
     if (pending_error.load() != 0) return;
     if (count < 1 || count > input_target_capacity) {
-        raise_error(5);
+        raise_error(error_illegal_function_call);
         return;
     }
     static input_run run;

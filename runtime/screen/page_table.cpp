@@ -34,12 +34,7 @@ std::atomic<int32_t> shadow_valid{0};
 pending_width_request pending_width = {-1, -1, -1};
 bool initial_screen = false;
 
-namespace {
-
-constexpr int32_t illegal_function_call = 5;
-constexpr int32_t out_of_memory = 7;
-
-} // namespace
+namespace {} // namespace
 
 bool grow_page_table(int32_t entries) {
     if (entries <= page_count) return true;
@@ -58,7 +53,7 @@ void set_image_ref(image_ref& ref, int32_t slot) {
 
 void pages_startup() {
     page_count = 0;
-    if (!grow_page_table(1)) raise_error(503);
+    if (!grow_page_table(1)) raise_error(critical_out_of_memory_3);
     page_table[0] = 0;
     page_count = 1;
     active_page_number = 0;
@@ -72,17 +67,17 @@ void pages_startup() {
 
 int32_t ensure_page(int32_t n) {
     if (n < 0 || n > max_page_number) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return 0;
     }
     if (n >= page_count && !grow_page_table(n + 1)) {
-        raise_error(out_of_memory);
+        raise_error(error_out_of_memory);
         return 0;
     }
     if (page_table[n] != 0) return page_table[n];
     const img_rec* page0 = img_in_use(page_table[0]);
     if (!page0) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return 0;
     }
     const int32_t mode = page0->compatible_mode;
@@ -93,7 +88,7 @@ int32_t ensure_page(int32_t n) {
                              : 0;
     if (slot == 0) {
         free(data);
-        raise_error(out_of_memory);
+        raise_error(error_out_of_memory);
         return 0;
     }
     img_rec* rec = img_at(slot);

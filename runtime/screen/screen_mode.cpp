@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
-constexpr int32_t out_of_memory = 7;
-constexpr int32_t invalid_handle = 258;
-
 constexpr uint32_t passed_mode = 1;
 constexpr uint32_t passed_active = 4;
 constexpr uint32_t passed_visual = 8;
@@ -150,7 +146,7 @@ int32_t text_setup(char_measure old) {
     pending_width = {-1, -1, -1};
     if (shape.columns < 1 || shape.columns > max_text_side || shape.rows < 1 ||
         shape.rows > max_text_side)
-        return illegal_function_call;
+        return error_illegal_function_call;
     int32_t font = shape.font;
     size_t page_bytes = size_t(shape.columns) * size_t(shape.rows) * 2;
     if (shape.columns == 40 && shape.rows == 25) {
@@ -166,10 +162,11 @@ int32_t text_setup(char_measure old) {
     for (int32_t n = fit; n < text_pages; n++)
         with_data[n] = true;
     screen_memory m;
-    if (!reserve(m, text_pages, shape.columns, shape.rows, 0, with_data)) return out_of_memory;
+    if (!reserve(m, text_pages, shape.columns, shape.rows, 0, with_data))
+        return error_out_of_memory;
     if (!grow_page_table(text_pages)) {
         give_back(m);
-        return out_of_memory;
+        return error_out_of_memory;
     }
     discard_screen();
     page_count = text_pages;
@@ -192,7 +189,7 @@ int32_t graphics_setup(int32_t mode, char_measure old) {
     const bool with_data[1] = {mode != 13};
     screen_memory m;
     if (!reserve(m, 1, info->screen_width, info->screen_height, mode, with_data))
-        return out_of_memory;
+        return error_out_of_memory;
     discard_screen();
     uint8_t* memory = mode == 13 ? emulated_memory + mode13_offset : m.data[0];
     const int32_t slot = make_page(m, 0, memory, info->screen_width, info->screen_height, mode);
@@ -270,19 +267,19 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
         if (mode < 0) {
             const int64_t slot = -int64_t(mode);
             if (slot >= img_slots_used || !img_in_use(int32_t(slot))) {
-                raise_error(invalid_handle);
+                raise_error(error_invalid_handle);
                 return;
             }
             // Another page of this screen would be discarded by the very change that puts it
             // on show, leaving the screen on a released slot.
             if (slot != current && (img_at(int32_t(slot))->flags & screen_page)) {
-                raise_error(illegal_function_call);
+                raise_error(error_illegal_function_call);
                 return;
             }
             if (slot != current) change |= 1;
         } else {
             if (!is_screen_mode(mode)) {
-                raise_error(illegal_function_call);
+                raise_error(error_illegal_function_call);
                 return;
             }
             const img_rec* page0 = img_in_use(current);
@@ -298,7 +295,7 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
     const bool bad_visual =
         (passed & passed_visual) && (visual_page < 0 || visual_page > max_page_number);
     if (bad_active || bad_visual) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     if (passed & passed_active) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
 constexpr uint32_t passed_foreground = 1;
 constexpr uint32_t passed_background = 2;
 constexpr uint32_t passed_border = 4;
@@ -60,7 +59,7 @@ void color_statement(uint32_t foreground, uint32_t background, uint32_t border, 
     const bool has_bg = passed & passed_background;
     if (((passed & passed_border) && mode != 0) || (has_fg && foreground > limits.foreground) ||
         (has_bg && background > limits.background)) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     uint32_t* palette = rec->palette;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
 constexpr uint32_t passed_row = 1;
 constexpr uint32_t passed_column = 2;
 constexpr uint32_t passed_cursor = 4;
@@ -66,18 +65,18 @@ void locate_statement(int32_t row, int32_t column, int32_t cursor, int32_t start
 
     if (passed & passed_row) {
         if (row < rec->top_row) {
-            raise_error(illegal_function_call);
+            raise_error(error_illegal_function_call);
             return;
         }
         if (row > rec->bottom_row && row != rows) {
             if (!initial_screen) {
-                raise_error(illegal_function_call);
+                raise_error(error_illegal_function_call);
                 return;
             }
             initial_screen = false;
             const bool bad_column = (passed & passed_column) && (column < 1 || column > columns);
             if (row > 50 || bad_column) {
-                raise_error(illegal_function_call);
+                raise_error(error_illegal_function_call);
                 return;
             }
             if (!widen_startup_screen()) return;
@@ -91,7 +90,7 @@ void locate_statement(int32_t row, int32_t column, int32_t cursor, int32_t start
     const bool bad_start = (passed & passed_start) && (start_line < 0 || start_line > 31);
     const bool bad_stop = (passed & passed_stop) && (stop_line < 0 || stop_line > 31);
     if (bad_column || bad_cursor || bad_start || bad_stop) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
 

@@ -16,8 +16,6 @@ int32_t second_device_width = 80;
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
-constexpr int32_t out_of_memory = 7;
 constexpr uint32_t passed_columns = 1;
 constexpr uint32_t passed_rows = 2;
 constexpr uint32_t passed_mode = 1;
@@ -32,19 +30,19 @@ void width_of_image(img_rec* rec, int32_t columns, int32_t rows, uint32_t passed
     const int64_t new_height = (passed & passed_rows) ? int64_t(rows) * cell_height : rec->height;
     if (new_width < 1 || new_height < 1 || new_width > max_image_side ||
         new_height > max_image_side) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     if (new_width == rec->width && new_height == rec->height) return;
     // A block lent by its owner cannot be replaced.
     if (!(rec->flags & owns_data)) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     uint8_t* data =
         allocate_image_data(int32_t(new_width), int32_t(new_height), rec->compatible_mode);
     if (!data) {
-        raise_error(out_of_memory);
+        raise_error(error_out_of_memory);
         return;
     }
     const bool on_screen = rec->flags & screen_page;
@@ -57,7 +55,7 @@ void width_of_image(img_rec* rec, int32_t columns, int32_t rows, uint32_t passed
             (rec->compatible_mode != 32 && rec->compatible_mode != 256)) {
             free(data);
             screen_lock_end(locked);
-            raise_error(illegal_function_call);
+            raise_error(error_illegal_function_call);
             return;
         }
     }
@@ -156,7 +154,7 @@ void width_of_graphics_page(img_rec* rec, int32_t columns, int32_t rows, uint32_
     const bool columns_ok = columns == 40 || columns == 80;
     const bool rows_ok = rows == 25 || rows == 43 || rows == 50;
     if ((has_columns && !columns_ok) || (has_rows && !rows_ok)) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     if (has_columns && has_rows) {
@@ -178,16 +176,16 @@ void width_statement(int32_t device, int32_t columns, int32_t rows, uint32_t pas
         if (passed == passed_columns && columns >= 1 && columns <= 255)
             second_device_width = columns;
         else
-            raise_error(illegal_function_call);
+            raise_error(error_illegal_function_call);
         return;
     }
     if (device != 0) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     initial_screen = false;
     if (!(passed & (passed_columns | passed_rows))) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     img_rec* rec = write_image();
@@ -195,7 +193,7 @@ void width_statement(int32_t device, int32_t columns, int32_t rows, uint32_t pas
     const int32_t highest = rec->text ? max_text_side : max_image_side;
     if (((passed & passed_columns) && (columns < 1 || columns > highest)) ||
         ((passed & passed_rows) && (rows < 1 || rows > highest))) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     if (rec->compatible_mode == 32 || rec->compatible_mode == 256)

@@ -30,7 +30,7 @@ TEST_F(TextScreen, ClsAttributeTakesBackgroundFromFillAndForegroundFromColour) {
     for (const auto& c : cases) {
         page()->color = c.color;
         cls_statement(0, c.fill, pass_fill);
-        EXPECT_EQ(text_take_error(), 0);
+        EXPECT_EQ(take_error(), 0);
         EXPECT_EQ(cell(1, 1), make_cell(' ', c.attribute)) << c.color;
         EXPECT_EQ(cell(25, 80), make_cell(' ', c.attribute)) << c.color;
     }
@@ -57,7 +57,7 @@ TEST_F(TextScreen, ClsKindsWithAViewPrintRegion) {
         view_print_statement(5, 10, 1);
         at(7, 9);
         cls_statement(c.type, 0, c.passed);
-        ASSERT_EQ(text_take_error(), 0);
+        ASSERT_EQ(take_error(), 0);
         for (int r = 1; r <= 25; r++) {
             const uint16_t want = c.cleared[r - 1] == '1' ? blank_cell : make_cell('A' + r - 1, 7);
             EXPECT_EQ(cell(r, 1), want) << "row " << r;
@@ -72,11 +72,11 @@ TEST_F(TextScreen, ClsRejectsBadTypeAndFillWithoutChangingAnything) {
     fill_rows_with_letters();
     at(4, 4);
     cls_statement(3, 0, pass_type);
-    EXPECT_EQ(text_take_error(), 5);
+    EXPECT_EQ(take_error(), 5);
     cls_statement(0, 0x10000, pass_fill);
-    EXPECT_EQ(text_take_error(), 5);
+    EXPECT_EQ(take_error(), 5);
     cls_statement(-1, 0, pass_type);
-    EXPECT_EQ(text_take_error(), 5);
+    EXPECT_EQ(take_error(), 5);
     EXPECT_EQ(char_at(1, 1), 'A');
     EXPECT_EQ(cursor_row(), 4);
 }
@@ -85,7 +85,7 @@ TEST_F(TextScreen, ViewPrintChecksRowsAndHomesTheCursor) {
     const struct { int32_t top, bottom; } bad[] = {{0, 5}, {6, 5}, {5, 26}, {-3, 2}};
     for (const auto& b : bad) {
         view_print_statement(b.top, b.bottom, 1);
-        EXPECT_EQ(text_take_error(), 5) << b.top << " to " << b.bottom;
+        EXPECT_EQ(take_error(), 5) << b.top << " to " << b.bottom;
         EXPECT_EQ(page()->top_row, 1);
         EXPECT_EQ(page()->bottom_row, 24);
     }
@@ -107,7 +107,7 @@ TEST_F(TextScreen, ClsOnAThirtyTwoBitImageStoresTheFillExactly) {
     shared_fill32(p->data, 0xFFFFFFFF, 200);
     p->draw_angle = 90;
     cls_statement(0, 0x80FF0000, pass_fill);
-    EXPECT_EQ(text_take_error(), 0);
+    EXPECT_EQ(take_error(), 0);
     for (int i = 0; i < 200; i++)
         ASSERT_EQ(pixel(i % 20, i / 20), 0x80FF0000u) << i;
     EXPECT_EQ(p->dont_blend, 0);
@@ -131,7 +131,7 @@ TEST_F(TextScreen, GraphicsClsKinds) {
     EXPECT_EQ(cursor_row(), 3);
 
     cls_statement(0, 0x13, pass_fill); // a fill above color_mask (15) is refused
-    EXPECT_EQ(text_take_error(), 5);
+    EXPECT_EQ(take_error(), 5);
     cls_statement(0, 0, 0); // no viewport: every pixel in the background colour
     for (size_t i = 0; i < image_bytes(p); i += line / 3)
         ASSERT_EQ(p->data[i], 0) << i;

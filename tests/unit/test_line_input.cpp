@@ -359,9 +359,9 @@ TEST_F(LineInput, pending_error_makes_input_do_nothing) {
     target(1, type_string, var);
     input_statement(1, 1);
     EXPECT_EQ(value(var), "old");
-    EXPECT_EQ(text_take_error(), 5);
+    EXPECT_EQ(take_error(), 5);
     input_statement(0, 1);
-    EXPECT_EQ(text_take_error(), 5);
+    EXPECT_EQ(take_error(), 5);
 }
 
 TEST_F(LineInput, graphics_page_cursor_is_drawn_and_erased) {

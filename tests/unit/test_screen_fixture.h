@@ -6,6 +6,7 @@
 #include "runtime/core/startup.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/image.h"
+#include "test_take_error.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@ inline void fresh_startup_screen() {
     startup_images_create();
     pending_error.store(0);
     event_pending.store(0);
-}
-
-// Takes the error a statement raised and clears it for the next statement.
-inline int32_t take_error() {
-    const int32_t n = pending_error.exchange(0);
-    event_pending.store(0);
-    return n;
 }
 
 class ScreenTest : public testing::Test {

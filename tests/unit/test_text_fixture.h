@@ -8,6 +8,7 @@
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/image.h"
 #include "runtime/screen/text_output.h"
+#include "test_take_error.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,6 @@ inline void text_fresh_screen() {
     event_pending.store(0);
 }
 
-inline int32_t text_take_error() {
-    const int32_t n = pending_error.exchange(0);
-    event_pending.store(0);
-    return n;
-}
-
 class TextScreen : public testing::Test {
   protected:
     int32_t mark = 0;
@@ -41,7 +36,7 @@ class TextScreen : public testing::Test {
         mark = temp_mark_now();
     }
     void TearDown() override {
-        text_take_error();
+        take_error();
         temp_release(mark, 0);
     }
 

@@ -339,7 +339,7 @@ TEST_F(TextScreen, FourteenRowAndDoubledFontsOnGraphicsPages) {
         SCOPED_TRACE(c.font);
         screen(c.mode);
         set_font(c.font, 0, 0);
-        ASSERT_EQ(text_take_error(), 0);
+        ASSERT_EQ(take_error(), 0);
         img_rec* p = page();
         shared_fill8(p->data, 5, image_bytes(p));
         p->color = 14;
