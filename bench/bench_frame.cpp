@@ -4,7 +4,7 @@
 // one 640x400 32-bit frame: the ratio of each build to it is the cost over the bare frame copy.
 // Cell writes are part of the measured loop (one store, or 2000 stores for the full page).
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/screen/image.h"
 

@@ -4,7 +4,7 @@
 // does the same memory work without the runtime: 80 cell stores, a memmove of 23 rows and one row
 // fill. Lines per second of both; their ratio is the cost of PRINT over the bare work.
 #include "runtime/core/rt_string.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/screen/image.h"
 #include "runtime/screen/text_output.h"
 

@@ -2,7 +2,7 @@
 // work in the same run: assigning a statement's temporary to a variable, growing a variable one
 // byte at a time (a$ = a$ + "x"), MID$ of a temporary, and releasing a statement's temporaries.
 #include "runtime/core/rt_string.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 #
 # The font data are GPL-2.0 and stay out of the repository: scripts/setup.sh unpacks the package
 # into .deps/, tools/font_gen turns the fonts into ${CMAKE_BINARY_DIR}/generated/font_data.cpp,
-# which defines the arrays runtime/screen/font_data.h declares.
+# which defines the arrays runtime/platform/glyph_bits.h declares.
 #
 # cp865 is the classic set except for four glyphs per size; those come from sister fonts of the
 # same package (the substitutions below).

@@ -5,10 +5,9 @@
 #include "program/quiz.h"
 
 #include "runtime/core/errors.h"
-#include "runtime/core/program_end.h"
+#include "runtime/process/program_end.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
-#include "runtime/platform/process.h"
 #include "runtime/screen/line_input.h"
 #include "runtime/screen/text_output.h"
 
@@ -24,10 +23,7 @@ namespace {
 
 constexpr uint32_t input_type_string = 0x40000000;
 
-std::atomic<bool> floating_point_ready{false};
 int32_t temp_mark = 0;
-
-void on_floating_point_fault() { raise_error(11); }
 
 rt_str* literal(const char* text) { return str_from_text(text, int32_t(strlen(text))); }
 
@@ -77,8 +73,6 @@ void input_line(const char* prompt, rt_str* variable) {
 rt_str* make_variable(rt_str* existing) { return existing ? existing : str_new(0, false); }
 
 void program_entry() {
-    if (!floating_point_ready.exchange(true)) set_extended_precision();
-    install_fp_fault_handler(on_floating_point_fault);
     temp_mark = temp_mark_now();
     take_test_answer = make_variable(take_test_answer);
     name_answer = make_variable(name_answer);

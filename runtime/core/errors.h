@@ -29,6 +29,7 @@ constexpr int32_t error_illegal_function_call = 5;
 constexpr int32_t error_out_of_memory = 7;
 constexpr int32_t error_out_of_string_space = 14;
 constexpr int32_t error_invalid_handle = 258;
+constexpr int32_t critical_fp_fault = 11; // a hardware arithmetic fault (division by zero)
 constexpr int32_t critical_out_of_memory = 257;
 constexpr int32_t critical_out_of_memory_2 = 502;
 constexpr int32_t critical_out_of_memory_3 = 503;

@@ -2,8 +2,7 @@
 #include "runtime/core/event_traps.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
-#include "runtime/input/device_table.h"
+#include "runtime/core/runtime_clock.h"
 #include "runtime/platform/threads.h"
 
 #include <chrono>
@@ -22,6 +21,7 @@ int32_t on_timer_free_capacity = 0;
 int32_t on_timer_free_count = 0;
 on_key_row on_key_table[on_key_rows] = {};
 device_event_row* device_event_table = nullptr;
+std::atomic<uint8_t> device_traps_on[trap_devices + 1] = {};
 std::atomic<uint32_t> sleep_wake{0};
 const event_handler* program_handlers = nullptr;
 int32_t program_handler_count = 0;
@@ -192,9 +192,8 @@ void on_timer_thread_main() {
 void dispatch_events() {
     for (;;) {
         bool ran = false;
-        const int devices = device_event_rows / device_event_rows_per_device;
-        for (int device = 1; device <= device_count && device <= devices && !ran; ++device) {
-            if (device_table[device].kind != 1) continue;
+        for (int device = 1; device <= trap_devices && !ran; ++device) {
+            if (device_traps_on[device].load(std::memory_order_relaxed) == 0) continue;
             device_event_row* rows =
                 device_event_table + (device - 1) * device_event_rows_per_device;
             ran = run_first_due(rows, 0, device_event_rows_per_device, device_handler_running);

@@ -63,6 +63,10 @@ extern int32_t on_timer_free_capacity;
 extern int32_t on_timer_free_count;
 extern on_key_row on_key_table[on_key_rows];
 extern device_event_row* device_event_table;
+// Devices whose event rows the statement check dispatches (the device table marks the devices of
+// the kind that has event traps); index 0 is never used.
+constexpr int trap_devices = device_event_rows / device_event_rows_per_device;
+extern std::atomic<uint8_t> device_traps_on[trap_devices + 1];
 // Set when an ON TIMER handler ran; SLEEP wakes on it.
 extern std::atomic<uint32_t> sleep_wake;
 

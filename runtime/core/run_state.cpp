@@ -20,12 +20,24 @@ std::atomic<uint32_t> retrace_active{0};
 std::atomic<int32_t> shell_wait_state{0};
 std::atomic<int32_t> program_exit_code{0};
 
+std::atomic<int32_t> full_screen_mode{0};
+std::atomic<int32_t> full_screen_request{-1};
+std::atomic<int32_t> full_screen_smooth{0};
+std::atomic<int32_t> force_rebuild{0};
+
+rt_str* command_line = nullptr;
+int32_t env_count = 0;
+
 uint8_t* emulated_memory = nullptr;
 
 void park_program_thread() {
     parked_threads.fetch_or(parked_program_thread);
-    while (stop_program.load() == 0) sleep_ms(16);
-    for (;;) sleep_ms(16);
+    while (stop_program.load() == 0)
+        sleep_ms(16);
+    for (;;)
+        sleep_ms(16);
 }
 
-void close_hook() { close_requested.fetch_or(1); }
+void close_hook() {
+    close_requested.fetch_or(1);
+}

@@ -48,6 +48,22 @@ extern std::atomic<int32_t> shell_wait_state;
 // The exit code the exit sequence ends the process with; no statement of this program sets it.
 extern std::atomic<int32_t> program_exit_code;
 
+// Full screen: the mode the window is in (0 windowed, 1 stretched, 2 square pixels), changed only
+// by the window layer when it carries out full_screen_request (-1: nothing asked); linear
+// filtering in full screen; and the frame builder's order to rebuild a graphics page that looks
+// unchanged. The Alt+Enter key and the window statements write the request; the main thread
+// reads it at the next render.
+extern std::atomic<int32_t> full_screen_mode;
+extern std::atomic<int32_t> full_screen_request;
+extern std::atomic<int32_t> full_screen_smooth;
+extern std::atomic<int32_t> force_rebuild;
+
+struct rt_str;
+// COMMAND$: the arguments after the program name joined by single blanks (start-up sets it).
+extern rt_str* command_line;
+// Entries in the process environment at start-up, the terminating empty entry included.
+extern int32_t env_count;
+
 // One block standing for DOS conventional memory: BIOS data, the keyboard buffer, the tick count,
 // the low string area at 0x500, video memory at 0xA0000 and 0xB8000.
 constexpr size_t emulated_memory_size = 1114099;

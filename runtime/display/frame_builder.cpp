@@ -11,7 +11,6 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_builder_internal.h"
-#include "runtime/input/key_full_screen.h"
 #include "runtime/platform/threads.h"
 #include "runtime/screen/image.h"
 

@@ -4,7 +4,7 @@
 // Invariant: a page whose pixels equal the newest finished frame publishes nothing unless
 // force_rebuild asks for it; no shadow is kept, the newest frame is the comparison.
 #include "runtime/display/frame_builder_internal.h"
-#include "runtime/input/key_full_screen.h"
+#include "runtime/core/run_state.h"
 #include "runtime/screen/image.h"
 
 void build_32bit_page(const img_rec* page, int32_t slot) {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_clock.h"
 #include "runtime/display/frame_builder_internal.h"
-#include "runtime/input/key_full_screen.h"
+#include "runtime/core/run_state.h"
 #include "runtime/screen/image.h"
 
 namespace {

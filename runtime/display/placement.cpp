@@ -2,7 +2,7 @@
 // scaled with its aspect kept and bars on the sides that are left over.
 #include "runtime/display/placement.h"
 #include "runtime/display/window_state.h"
-#include "runtime/input/key_full_screen.h"
+#include "runtime/core/run_state.h"
 
 int32_t placement_x1 = 0;
 int32_t placement_y1 = 0;

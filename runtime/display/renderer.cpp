@@ -8,7 +8,6 @@
 #include "runtime/display/hgc_queue.h"
 #include "runtime/display/placement.h"
 #include "runtime/display/window_state.h"
-#include "runtime/input/key_full_screen.h"
 #include "runtime/platform/x11_window.h"
 
 #include <GL/gl.h>

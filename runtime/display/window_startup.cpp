@@ -37,6 +37,10 @@ void freeglut_fatal(const char* format, va_list args) {
 
 void freeglut_warning(const char*, va_list) {}
 
+void expose_redraw() {
+    force_redraw.store(1);
+}
+
 void close_backstop() {
     window_destroyed_from_outside();
 }
@@ -57,6 +61,7 @@ void window_require_display() {
 namespace {
 
 void create_window() {
+    window_layer_set_hooks({close_hook, expose_redraw});
     char title[1024];
     {
         const std::lock_guard<std::mutex> hold(window_title_mutex);

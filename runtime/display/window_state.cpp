@@ -2,10 +2,9 @@
 // frame's size (or, when resizing is allowed with scaling, at the frame's aspect).
 #include "runtime/display/window_state.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_clock.h"
 #include "runtime/display/gl_state.h"
 #include "runtime/display/renderer.h"
-#include "runtime/input/key_full_screen.h"
 #include "runtime/platform/threads.h"
 #include "runtime/platform/window_requests.h"
 #include "runtime/platform/x11_window.h"

@@ -5,7 +5,6 @@
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/display/window_state.h"
-#include "runtime/input/key_full_screen.h"
 #include "runtime/platform/threads.h"
 #include "runtime/platform/window_requests.h"
 
@@ -35,8 +34,8 @@ void set_window_title(const rt_str* text) {
         const std::lock_guard<std::mutex> hold(window_title_mutex);
         free(window_title);
         window_title = copy;
+        if (window_created.load() != 0) window_request_title_text(copy);
     }
-    if (window_created.load() != 0) window_request(window_request_title, 0, 0);
 }
 
 int32_t window_x() {

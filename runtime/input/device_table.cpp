@@ -4,6 +4,7 @@
 // serial of the event that made it; states[0] is the previous state and states[1] the current one.
 #include "runtime/input/device_table.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/event_traps.h"
 
 #include <cstdlib>
 
@@ -27,6 +28,8 @@ void register_device(int index, int32_t kind, const char* type_text, int32_t but
     d.states = static_cast<uint8_t*>(calloc(2, size_t(d.state_size)));
     if (!d.states) raise_error(critical_out_of_memory);
     d.name = name;
+    // Devices of kind 1 have event traps; the statement check dispatches only their rows.
+    if (kind == 1 && index <= trap_devices) device_traps_on[index].store(1);
 }
 
 } // namespace

@@ -1,11 +1,6 @@
 // The Alt+Enter cycle through the full-screen modes.
 #include "runtime/input/key_full_screen.h"
 
-std::atomic<int32_t> full_screen_mode{0};
-std::atomic<int32_t> full_screen_request{-1};
-std::atomic<int32_t> full_screen_smooth{0};
-std::atomic<int32_t> force_rebuild{0};
-
 void full_screen_cycle_step() {
     const int32_t request = full_screen_request.load();
     const int32_t current = full_screen_mode.load();

@@ -16,7 +16,7 @@
 // the box appeared cannot answer it, and the release does not leak to the window below.
 #include "runtime/platform/message_box.h"
 
-#include "runtime/screen/font_data.h"
+#include "runtime/platform/glyph_bits.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

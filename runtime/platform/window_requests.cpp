@@ -3,13 +3,14 @@
 // back through two atomics on the waiting caller's stack; the caller does not return before the
 // main thread stored them, so they outlive every use.
 #include "runtime/platform/window_requests.h"
-#include "runtime/display/window_state.h"
 #include "runtime/platform/threads.h"
 #include "runtime/platform/x11_window.h"
 
 #include <GL/freeglut.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +22,7 @@ struct window_call {
     int32_t y;
     std::atomic<int32_t>* answer; // queries only
     std::atomic<int32_t>* answered;
+    char* text; // titles only: owned by the queue, freed once carried out
 };
 
 constexpr int32_t queue_capacity = 64;
@@ -37,11 +39,9 @@ bool on_main_thread() {
 int32_t perform(const window_call& call) {
     if (window_destroyed.load() != 0) return 0;
     switch (call.kind) {
-    case window_request_title: {
-        const std::lock_guard<std::mutex> hold(window_title_mutex);
-        glutSetWindowTitle(window_title ? window_title : "Untitled");
+    case window_request_title:
+        glutSetWindowTitle(call.text ? call.text : "Untitled");
         return 0;
-    }
     case window_request_position:
         glutPositionWindow(call.x, call.y);
         return 0;
@@ -85,9 +85,19 @@ void window_requests_set_main_thread() {
 }
 
 void window_request(window_request_kind kind, int32_t x, int32_t y) {
-    const window_call call{kind, x, y, nullptr, nullptr};
+    const window_call call{kind, x, y, nullptr, nullptr, nullptr};
     if (on_main_thread()) {
         perform(call);
+        return;
+    }
+    enqueue(call);
+}
+
+void window_request_title_text(const char* text) {
+    const window_call call{window_request_title, 0, 0, nullptr, nullptr, strdup(text ? text : "")};
+    if (on_main_thread()) {
+        perform(call);
+        free(call.text);
         return;
     }
     enqueue(call);
@@ -96,7 +106,7 @@ void window_request(window_request_kind kind, int32_t x, int32_t y) {
 int32_t window_query(window_request_kind kind) {
     std::atomic<int32_t> answer{0};
     std::atomic<int32_t> answered{0};
-    const window_call call{kind, 0, 0, &answer, &answered};
+    const window_call call{kind, 0, 0, &answer, &answered, nullptr};
     if (on_main_thread()) return perform(call);
     enqueue(call);
     while (answered.load() == 0)
@@ -115,6 +125,7 @@ void window_requests_drain() {
             --queue_count;
         }
         const int32_t result = perform(call);
+        free(call.text);
         if (call.answered) {
             call.answer->store(result);
             call.answered->store(1);

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 enum window_request_kind : int32_t {
-    window_request_title = 1, // copy window_title into the window
+    window_request_title = 1, // set the title (through window_request_title_text)
     window_request_position,  // move to (x, y)
     window_request_centre,    // move to the middle of the screen
     window_request_show,
@@ -22,6 +22,8 @@ enum window_request_kind : int32_t {
 void window_requests_set_main_thread();
 // Queues a call (or makes it at once on the main thread).
 void window_request(window_request_kind kind, int32_t x, int32_t y);
+// Queues a new title; the queue keeps its own copy of the text.
+void window_request_title_text(const char* text);
 // Queues a query and waits for its answer.
 int32_t window_query(window_request_kind kind);
 // Main thread: carries out everything queued, in order.

@@ -6,8 +6,6 @@
 // is process-wide (message boxes open connections of their own), so it only judges errors on
 // freeglut's connection and passes everything else on to the handler it replaced.
 #include "runtime/platform/x11_window.h"
-#include "runtime/core/run_state.h"
-#include "runtime/display/window_state.h"
 #include "runtime/platform/x11_keys.h"
 
 #include <X11/Xatom.h>
@@ -19,6 +17,9 @@
 std::atomic<uint32_t> window_destroyed{0};
 
 namespace {
+
+void no_hook() {}
+window_layer_hooks hooks{no_hook, no_hook};
 
 using wire_converter = Bool (*)(Display*, XEvent*, xEvent*);
 using error_handler = int (*)(Display*, XErrorEvent*);
@@ -50,7 +51,7 @@ Bool client_message_tap(Display* display, XEvent* out, xEvent* wire) {
     const XClientMessageEvent& message = out->xclient;
     if (message.window == tapped_window && message.message_type == wm_protocols_atom &&
         message.format == 32 && Atom(message.data.l[0]) == wm_delete_window_atom) {
-        close_hook();
+        hooks.close();
         return False; // freeglut never sees it, so it neither destroys the window nor exits
     }
     return keep;
@@ -59,7 +60,7 @@ Bool client_message_tap(Display* display, XEvent* out, xEvent* wire) {
 Bool expose_tap(Display* display, XEvent* out, xEvent* wire) {
     const Bool keep = convert(display, out, wire);
     // Nothing keeps the picture of a covered window: draw again even without a new frame.
-    if (keep && out->xexpose.window == tapped_window) force_redraw.store(1);
+    if (keep && out->xexpose.window == tapped_window) hooks.expose();
     return keep;
 }
 
@@ -109,6 +110,11 @@ void label_window(Display* display, Window window) {
 
 } // namespace
 
+void window_layer_set_hooks(const window_layer_hooks& installed) {
+    hooks.close = installed.close ? installed.close : no_hook;
+    hooks.expose = installed.expose ? installed.expose : no_hook;
+}
+
 void window_layer_init_threads() {
     XInitThreads();
 }
@@ -144,7 +150,7 @@ void window_layer_attach(Display* display, Window window) {
 
 void window_destroyed_from_outside() {
     window_destroyed.store(1);
-    close_hook();
+    hooks.close();
 }
 
 void window_wait_for_events(int64_t timeout_ms) {

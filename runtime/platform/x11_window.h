@@ -18,6 +18,15 @@
 // WM_CLASS name and class of the window; it also carries _NET_WM_PID, so tests find it by process.
 constexpr const char* window_class = "rt_window";
 
+// What the window layer reports to the layers above, which install the hooks before the window
+// exists. Both may run on whichever thread reads the connection (inside an event tap), so they
+// must only set flags.
+struct window_layer_hooks {
+    void (*close)();  // the close button, or the window destroyed from outside
+    void (*expose)(); // the window must be drawn again even without a new frame
+};
+void window_layer_set_hooks(const window_layer_hooks& hooks);
+
 // Must run before any other Xlib call of the process (first thing in the process entry).
 void window_layer_init_threads();
 // Opens a connection of its own to the display named by $DISPLAY and keeps it until

@@ -1,6 +1,6 @@
 // Font numbers, per-font tables and built-in glyphs (see fonts.h).
 //
-// The glyphs come from font_data.h as one bit per pixel and are widened to one byte per pixel
+// The glyphs come from glyph_bits.h as one bit per pixel and are widened to one byte per pixel
 // here, so that a cell of a graphics image can be compared with a glyph byte for byte.
 #include "runtime/screen/fonts.h"
 
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "runtime/core/errors.h"
-#include "runtime/screen/font_data.h"
+#include "runtime/platform/glyph_bits.h"
 
 int32_t* font_width_table = nullptr;
 int32_t* font_height_table = nullptr;

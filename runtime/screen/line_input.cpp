@@ -14,7 +14,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_clock.h"
 #include "runtime/input/bios_keyboard.h"
 #include "runtime/platform/threads.h"
 #include "runtime/screen/fill.h"

@@ -11,7 +11,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/input/key_callbacks.h"
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"

@@ -7,7 +7,7 @@
 // ends the program the way END does. After the dialog's No the process ends with nothing printed.
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/platform/threads.h"
 
 #include <cstdio>

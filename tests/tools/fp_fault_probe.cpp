@@ -1,8 +1,8 @@
-// Divides by zero on the program thread with the runtime's fault handler installed: the process
+// Divides by zero on the program thread, where the runtime's entry installs its fault route: the process
 // must show the "Division by zero" critical error and end with code 0. The division is a real
 // hardware fault (no undefined behaviour for the sanitizers to report first).
 #include "runtime/core/errors.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
 
@@ -10,8 +10,6 @@
 #include <cstdio>
 
 namespace {
-
-void on_fault() { raise_error(11); }
 
 void faulting_program() {
     printf("dividing\n");
@@ -33,7 +31,6 @@ void faulting_program() {
 
 int main(int argc, char** argv) {
     runtime_prepare(argc, argv);
-    install_fp_fault_handler(on_fault);
     runtime_start_threads(faulting_program);
     for (;;) sleep_ms(100);
 }

@@ -22,7 +22,7 @@
 //
 // Exit status: 0 every cell was read; 3 some cells stayed unreadable (printed as "?"); 1 the
 // display or the window could not be used; 2 bad usage.
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/image.h"
 

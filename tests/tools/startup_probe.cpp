@@ -3,7 +3,8 @@
 // so the exit sequence ends the process.
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_clock.h"
+#include "runtime/process/startup.h"
 #include "runtime/platform/threads.h"
 
 #include <unistd.h>

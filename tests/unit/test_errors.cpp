@@ -2,7 +2,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/platform/threads.h"
 
 #include <gtest/gtest.h>

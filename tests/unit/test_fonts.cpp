@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "runtime/core/errors.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/screen/cp437.h"
 #include "runtime/screen/fonts.h"
 

@@ -3,7 +3,6 @@
 
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_ring.h"
-#include "runtime/input/key_full_screen.h"
 #include "test_screen_fixture.h"
 
 #include <gtest/gtest.h>

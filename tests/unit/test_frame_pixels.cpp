@@ -1,6 +1,7 @@
 // Graphics pages: 8-bit pages through the palette (mode 10's flipping colours included) and
 // 32-bit pages copied as they are; unchanged pages publish nothing unless a rebuild is forced.
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_clock.h"
+#include "runtime/process/startup.h"
 #include "runtime/platform/threads.h"
 #include "test_frame_fixture.h"
 

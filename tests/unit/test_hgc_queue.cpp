@@ -1,7 +1,7 @@
 // The hardware command queue without a renderer: commands are linked in order and stamped with
 // the frame they belong to, and collect_hgc discards only what the renderer has passed, turning
 // a free request into a free once the frame that still drew the image is behind.
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/display/handle_list.h"
 #include "runtime/display/hgc_queue.h"

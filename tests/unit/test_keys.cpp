@@ -4,12 +4,11 @@
 #include "runtime/core/event_traps.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/input/bios_keyboard.h"
 #include "runtime/input/key_callbacks.h"
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
-#include "runtime/input/key_full_screen.h"
 
 #include <gtest/gtest.h>
 

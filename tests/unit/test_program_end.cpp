@@ -2,7 +2,7 @@
 // which keys end the wait, and the hand-over to the exit sequence. end_program never returns, so
 // each test runs it on a detached thread playing the program thread and watches the flags it
 // sets; the thread stays parked afterwards, as it does in the process.
-#include "runtime/core/program_end.h"
+#include "runtime/process/program_end.h"
 #include "runtime/core/run_state.h"
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/core/errors.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/image.h"
 #include "test_take_error.h"

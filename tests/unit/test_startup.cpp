@@ -1,8 +1,9 @@
 // Start-up tables, the clock and the BIOS tick count.
 #include "runtime/core/event_traps.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
-#include "runtime/core/timer_thread.h"
+#include "runtime/core/runtime_clock.h"
+#include "runtime/process/startup.h"
+#include "runtime/process/timer_thread.h"
 #include "runtime/input/device_table.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 
 #include <gtest/gtest.h>
 

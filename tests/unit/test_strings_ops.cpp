@@ -2,7 +2,7 @@
 // the MID$ statement and the comparisons.
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "test_strings_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 // pages in each print mode.
 #include "test_text_fixture.h"
 
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_clock.h"
+#include "runtime/process/startup.h"
 #include "runtime/screen/clear.h"
 #include "runtime/screen/text_output_internal.h"
 

@@ -3,13 +3,13 @@
 // full-screen switches, and the window statements' forms, limits and errors.
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/display/placement.h"
 #include "runtime/display/renderer.h"
 #include "runtime/display/window_state.h"
 #include "runtime/display/window_statements.h"
 #include "runtime/display/frame_ring.h"
-#include "runtime/input/key_full_screen.h"
+#include "runtime/core/run_state.h"
 #include "runtime/platform/window_requests.h"
 
 #include <gtest/gtest.h>

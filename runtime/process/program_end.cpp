@@ -5,7 +5,7 @@
 // appeared are thrown away: only a key struck while the prompt is shown ends the wait. A window
 // close or Ctrl+Break during the wait ends the process through the same exit sequence (close
 // interception is switched off first, so the runtime, not the program, handles the close).
-#include "runtime/core/program_end.h"
+#include "runtime/process/program_end.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/input/bios_keyboard.h"

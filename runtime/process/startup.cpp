@@ -1,16 +1,15 @@
 // Process start-up: the tables every part of the runtime needs, the clock base, COMMAND$ and the
 // working directory, then the runtime threads.
 //
-// runtime_prepare runs once, on the main thread, before any runtime thread exists; everything it
-// builds is handed to its owning thread when the threads start. The clock base is read from the
-// sub-second real-time clock instead of waiting for the calendar second to change: the time of day
-// it yields is the same and start-up does not spin.
-#include "runtime/core/startup.h"
+// runtime_prepare runs the table of start-up steps once, on the main thread, before any runtime
+// thread exists; everything it builds is handed to its owning thread when the threads start.
+#include "runtime/process/startup.h"
+#include "runtime/core/runtime_clock.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/timer_thread.h"
+#include "runtime/process/timer_thread.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/display/hardware_image.h"
 #include "runtime/display/renderer.h"
@@ -31,22 +30,12 @@
 
 extern char** environ;
 
-int64_t clock_base_ms = 0;
-int64_t midnight_base_ms = 0;
-rt_str* command_line = nullptr;
-int32_t env_count = 0;
-
 namespace {
 
 bool prepared = false;
 bool keyboard_from_display = false;
-constexpr int64_t day_ms = 86400000;
-
-void static_allocations() {
-    strings_static_init();
-    device_table_static_init();
-    event_traps_static_init();
-}
+int start_argc = 0;
+char** start_argv = nullptr;
 
 // The working directory becomes the executable's folder. Only '/' separates folders here: a
 // backslash or a colon is an ordinary character in a Linux file name.
@@ -82,20 +71,54 @@ void build_command_line(int argc, char** argv) {
     }
 }
 
-void take_clock_base() {
-    int64_t seconds = 0;
-    int32_t millis = 0;
-    const int64_t now_ms = clock_ms();
-    if (!wall_clock_now(&seconds, &millis)) {
-        seconds = 0;
-        millis = 0;
-    }
-    // The process clock at the start of the current calendar second.
-    clock_base_ms = now_ms - millis;
-    int32_t since_midnight_s = 0;
-    midnight_base_ms =
-        local_seconds_since_midnight(seconds, &since_midnight_s) ? since_midnight_s * 1000LL : 0;
+void allocate_emulated_memory() {
+    emulated_memory = static_cast<uint8_t*>(calloc(emulated_memory_size, 1));
+    if (!emulated_memory) raise_error(critical_out_of_memory);
 }
+
+void take_command_line() {
+    build_command_line(start_argc, start_argv);
+}
+
+// A start with a window reads the lock keys and held modifiers from the X server; a start
+// without one (tests, tools) begins with every lock off and no key held.
+void keyboard_startup() {
+    keyboard_bring_in_locks(keyboard_from_display ? x11_keyboard_start_state()
+                                                  : keyboard_start_state{});
+    keyboard_empty_queues();
+}
+
+// The steps of start-up, in order. A subsystem with tables to prepare adds its step here, after
+// the steps whose tables it uses: nothing here may start a thread or need the window.
+struct startup_step {
+    const char* name;
+    void (*run)();
+};
+const startup_step startup_steps[] = {
+    {"frame ring", frame_ring_startup},
+    {"window state", window_state_startup},
+    {"hardware images", hardware_images_prepare},
+    {"renderer", renderer_startup},
+    {"string tables", strings_static_init},
+    {"device table", device_table_static_init},
+    {"trap tables", event_traps_static_init},
+    {"trap codes", event_traps_startup},
+    {"working folder", change_to_executable_folder},
+    {"environment", count_environment},
+    {"font tables", fill_font_tables},
+    {"image table", images_startup},
+    {"emulated memory", allocate_emulated_memory},
+    {"strings", strings_startup},
+    {"command line", take_command_line},
+    {"clock base", take_clock_base},
+    {"tick count", update_bios_tick_count},
+    {"keyboard", keyboard_startup},
+    {"palettes", palettes_startup},
+    {"font glyphs", load_font_glyphs},
+    {"screen", screen_startup},
+    {"start-up images", startup_images_create},
+    {"devices", register_default_devices},
+};
 
 void start_or_die(const char* name, void (*entry)()) {
     if (start_thread(name, entry)) return;
@@ -105,54 +128,28 @@ void start_or_die(const char* name, void (*entry)()) {
 
 void (*program_main)() = nullptr;
 
+void on_floating_point_fault() {
+    raise_error(critical_fp_fault);
+}
+
+// Every translated program starts here: the floating-point unit is set to the precision BASIC
+// numbers were computed with (the setting belongs to the thread), and a hardware arithmetic fault
+// anywhere becomes the runtime's critical error instead of killing the process silently.
 void program_thread_main() {
+    set_extended_precision();
+    install_fp_fault_handler(on_floating_point_fault);
     program_main();
 }
 
 } // namespace
 
-int64_t clock_ms() {
-    return monotonic_ms();
-}
-
-uint32_t time_of_day_at(int64_t clock_value_ms) {
-    const int64_t t = (clock_value_ms - clock_base_ms + midnight_base_ms) % day_ms;
-    return uint32_t(t < 0 ? t + day_ms : t);
-}
-
-uint32_t time_of_day_ms() {
-    return time_of_day_at(clock_ms());
-}
-
 void runtime_prepare(int argc, char** argv) {
     if (prepared) return;
     prepared = true;
-    frame_ring_startup();
-    window_state_startup();
-    hardware_images_prepare();
-    renderer_startup();
-    static_allocations();
-    event_traps_startup();
-    change_to_executable_folder();
-    count_environment();
-    fill_font_tables();
-    images_startup();
-    emulated_memory = static_cast<uint8_t*>(calloc(emulated_memory_size, 1));
-    if (!emulated_memory) raise_error(critical_out_of_memory);
-    strings_startup();
-    build_command_line(argc, argv);
-    take_clock_base();
-    update_bios_tick_count();
-    // A start with a window reads the lock keys and held modifiers from the X server; a start
-    // without one (tests, tools) begins with every lock off and no key held.
-    keyboard_bring_in_locks(keyboard_from_display ? x11_keyboard_start_state()
-                                                  : keyboard_start_state{});
-    keyboard_empty_queues();
-    palettes_startup();
-    load_font_glyphs();
-    screen_startup();
-    startup_images_create();
-    register_default_devices();
+    start_argc = argc;
+    start_argv = argv;
+    for (const startup_step& step : startup_steps)
+        step.run();
 }
 
 void runtime_prepare_headless() {
@@ -177,4 +174,5 @@ int runtime_main(int argc, char** argv, void (*program_entry)()) {
     runtime_prepare(argc, argv);
     runtime_start_threads(program_entry);
     window_start_and_run(argc, argv);
+    return 0; // not reached: the window's loop ends only with the process
 }

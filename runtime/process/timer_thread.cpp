@@ -2,11 +2,12 @@
 // between them, so a cycle takes a little over 16 ms; every second cycle offers a frame and
 // advances the blink counter, and the other cycles look at the lock keys. The exit sequence runs
 // here, so the process always ends from this thread once the program thread has parked.
-#include "runtime/core/timer_thread.h"
+#include "runtime/process/timer_thread.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
+#include "runtime/core/runtime_clock.h"
+#include "runtime/process/startup.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/input/bios_keyboard.h"
 #include "runtime/platform/process.h"
