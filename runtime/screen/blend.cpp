@@ -6,8 +6,7 @@
 // (f*s for the source, (1-f)*d for the destination) are computed once per alpha; that is the same
 // sequence of roundings as evaluating the whole formula per entry. The 16 million entries are
 // rounded by adding and taking away 1.5 * 2^23: for sums in 0..256 that leaves exactly the nearest
-// integer, ties to even, as lrintf would, at a fraction of the cost of a library call each (the
-// tables are made during start-up, before the first picture).
+// integer, ties to even, as lrintf would, at a fraction of the cost of a library call each.
 #include "runtime/screen/blend.h"
 
 #include "runtime/platform/threads.h"
@@ -90,10 +89,16 @@ static void fill_blend_tables() {
 }
 
 void build_blend_tables() {
+    // Every blend while the tables are absent comes here: a plain load keeps that cheap.
+    if (blend_build_state.load(std::memory_order_relaxed) != 0) return;
     int32_t idle = 0;
     if (!blend_build_state.compare_exchange_strong(idle, 1)) return;
     // Without a thread of their own the tables are built here, at the cost of the wait.
     if (!start_thread("blend-tables", fill_blend_tables)) fill_blend_tables();
+}
+
+bool blend_tables_asked() {
+    return blend_build_state.load(std::memory_order_acquire) != 0;
 }
 
 bool blend_tables_present() {
@@ -101,6 +106,7 @@ bool blend_tables_present() {
 }
 
 bool blend_tables_wait() {
-    while (blend_build_state.load(std::memory_order_acquire) == 1) sleep_ms(1);
+    while (blend_build_state.load(std::memory_order_acquire) == 1)
+        sleep_ms(1);
     return blend_tables_present();
 }

@@ -52,6 +52,7 @@ struct blender {
             green_row = base + (size_t((color >> 8) & 0xFF) << 8);
             red_row = base + (size_t((color >> 16) & 0xFF) << 8);
         } else {
+            build_blend_tables();
             blue_row = green_row = red_row = nullptr;
         }
     }

@@ -8,7 +8,6 @@
 // shared_store: re-fonting and re-initialising can happen to a page that is on show.
 #include "runtime/screen/image.h"
 
-#include "runtime/screen/blend.h"
 #include "runtime/screen/fonts.h"
 
 #include <cstdlib>
@@ -118,10 +117,7 @@ uint8_t* allocate_image_data(int32_t width, int32_t height, int32_t mode) {
     const screen_mode_info* m = mode_info(mode);
     if (!m || !fits_record(width, height, mode)) return nullptr;
     const size_t units = size_t(width) * size_t(height);
-    if (mode == 32) {
-        build_blend_tables();
-        return static_cast<uint8_t*>(calloc(units, 4));
-    }
+    if (mode == 32) return static_cast<uint8_t*>(calloc(units, 4));
     if (mode == 0) {
         auto* cells = static_cast<uint8_t*>(malloc(units * 2));
         if (cells) shared_fill16(cells, blank_cell, units);
