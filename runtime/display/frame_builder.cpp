@@ -12,6 +12,7 @@
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_builder_internal.h"
 #include "runtime/platform/threads.h"
+#include "runtime/platform/x11_window.h"
 #include "runtime/screen/image.h"
 
 frame_shadows shadows = {nullptr, 1, nullptr, 1, {}, -1, -1, 0, 0};
@@ -98,6 +99,8 @@ void publish_slot(int32_t slot) {
     frame_slot_move(slot, frame_writing, frame_ready);
     last_built_serial.store(frame_ring[slot].serial.load(std::memory_order_relaxed),
                             std::memory_order_release);
+    // The main loop draws it now rather than at its next redisplay tick.
+    window_wake();
 }
 
 void release_slot(int32_t slot) {

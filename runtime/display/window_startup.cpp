@@ -2,7 +2,9 @@
 //
 // The loop is freeglut's, one pass at a time, so that the keyboard queue filled by the X event
 // taps is drained on the main thread before each pass dispatches events, and so that the wait
-// between passes is a poll on the connection until the next redisplay tick (nothing spins).
+// between passes is a poll on the connection until the next redisplay tick (nothing spins). A
+// published frame ends the wait (window_wake) and is drawn in the very next pass instead of at
+// the next tick.
 // freeglut's own fatal errors and a display that cannot be opened end the process with exit
 // code 1 after telling the user why; freeglut is never left to call exit() itself, which would
 // run global destructors under the other threads' feet.
@@ -90,7 +92,8 @@ void register_callbacks() {
     for (;;) {
         key_taps_drain();
         glutMainLoopEvent();
-        window_wait_for_events(ms_until_timer_tick());
+        if (window_wait_for_events(ms_until_timer_tick()) && window_destroyed.load() == 0)
+            glutPostRedisplay();
     }
 }
 

@@ -5,7 +5,6 @@
 #include "runtime/core/runtime_clock.h"
 #include "runtime/display/gl_state.h"
 #include "runtime/display/renderer.h"
-#include "runtime/platform/threads.h"
 #include "runtime/platform/window_requests.h"
 #include "runtime/platform/x11_window.h"
 
@@ -162,9 +161,9 @@ void display_callback() {
 void timer_callback(int) {
     if (window_destroyed.load() == 0) glutPostRedisplay();
     window_requests_drain();
+    // No sleep here: the main loop's wait already ends at the tick, and a sleep would hold up
+    // keys and drawing for its length on every tick.
     int32_t interval_ms = int32_t(1000.0 / frame_rate.load());
-    sleep_ms(4);
-    interval_ms -= 4;
     if (interval_ms <= 0) interval_ms = 1;
     next_timer_tick_ms.store(clock_ms() + interval_ms);
     glutTimerFunc(unsigned(interval_ms), timer_callback, 0);

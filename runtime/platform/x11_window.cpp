@@ -12,7 +12,10 @@
 #include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 std::atomic<uint32_t> window_destroyed{0};
 
@@ -153,15 +156,42 @@ void window_destroyed_from_outside() {
     hooks.close();
 }
 
-void window_wait_for_events(int64_t timeout_ms) {
+namespace {
+
+// The main loop's wake: an eventfd that poll watches beside the X connection. Made on first use
+// (thread-safe static); -1 when the system has none, and then the loop wakes on its timeout.
+int wake_descriptor() {
+    static const int descriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return descriptor;
+}
+
+// Reads the wake's count back to zero; whether it was signalled.
+bool take_wake() {
+    uint64_t count = 0;
+    return wake_descriptor() >= 0 && read(wake_descriptor(), &count, sizeof count) == sizeof count;
+}
+
+} // namespace
+
+void window_wake() {
+    const uint64_t one = 1;
+    if (wake_descriptor() >= 0 && write(wake_descriptor(), &one, sizeof one) < 0) {
+        // The counter is full (never in practice): a wake is already pending.
+    }
+}
+
+bool window_wait_for_events(int64_t timeout_ms) {
     Display* display = tapped_display;
-    if (!display) return;
-    XFlush(display);
-    if (XEventsQueued(display, QueuedAlready) > 0) return;
-    pollfd watch{};
-    watch.fd = ConnectionNumber(display);
-    watch.events = POLLIN;
+    if (display) {
+        XFlush(display);
+        if (XEventsQueued(display, QueuedAlready) > 0) return take_wake();
+    }
+    pollfd watch[2] = {};
+    nfds_t count = 0;
+    if (wake_descriptor() >= 0) watch[count++] = {wake_descriptor(), POLLIN, 0};
+    if (display) watch[count++] = {ConnectionNumber(display), POLLIN, 0};
     // At least 1 ms: a tick that is due by our clock may be a millisecond away by freeglut's.
     const int wait_ms = timeout_ms < 1 ? 1 : timeout_ms > 1000 ? 1000 : int(timeout_ms);
-    poll(&watch, 1, wait_ms);
+    poll(watch, count, wait_ms);
+    return take_wake();
 }

@@ -43,5 +43,9 @@ void window_layer_attach(Display* display, Window window);
 extern std::atomic<uint32_t> window_destroyed;
 // Marks the window gone and asks the runtime to close (freeglut's close callback, as backstop).
 void window_destroyed_from_outside();
-// Flushes the connection and waits until an event is readable or timeout_ms passed.
-void window_wait_for_events(int64_t timeout_ms);
+// Flushes the connection and waits until an event is readable, window_wake was called or
+// timeout_ms passed; returns whether window_wake was called since the last wait (the wake is then
+// taken). Without a window it waits for the wake alone.
+bool window_wait_for_events(int64_t timeout_ms);
+// Ends the main loop's current or next wait at once (any thread): a frame is ready to be drawn.
+void window_wake();

@@ -1,7 +1,11 @@
 // The timer thread's cycle. One cycle is a 15 ms and a 1 ms sleep with the retrace flags raised
 // between them, so a cycle takes a little over 16 ms; every second cycle offers a frame and
-// advances the blink counter, and the other cycles look at the lock keys. The exit sequence runs
-// here, so the process always ends from this thread once the program thread has parked.
+// advances the blink counter, and the other cycles look at the lock keys. In those other cycles
+// the 15 ms rest ends early when the program changes the shown page: one frame is built at once
+// (a typed character shows without waiting for the next offer), the rest of the cycle is slept as
+// before, so there is still at most one build per cycle and the offers and the blink keep their
+// cadence. The exit sequence runs here, so the process always ends from this thread once the
+// program thread has parked.
 #include "runtime/process/timer_thread.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
@@ -13,6 +17,12 @@
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
 #include "runtime/platform/x11_keys.h"
+#include "runtime/screen/page_change.h"
+
+#include <chrono>
+#include <thread>
+
+std::atomic<uint32_t> early_frame_builds{0};
 
 uint32_t ticks_for_time_of_day(uint32_t time_of_day_ms) {
     return uint32_t(int64_t(double(time_of_day_ms) * 0.0182));
@@ -31,11 +41,33 @@ void exit_sequence() {
     on_timer_wake();
     key_queue_nudge();
     const uint32_t all_parked = parked_program_thread | parked_on_timer_thread;
-    while (parked_threads.load() != all_parked) sleep_ms(16);
+    while (parked_threads.load() != all_parked)
+        sleep_ms(16);
     // Open files are closed here once the file table exists; with none open there is nothing
     // to flush.
     end_process(program_exit_code.load());
 }
+
+namespace {
+
+// The first 15 ms of a cycle. When no offer ends this cycle, a change to the shown page builds
+// its frame at once, once per cycle.
+void cycle_rest(bool offer_follows) {
+    constexpr auto rest = std::chrono::milliseconds(15);
+    if (offer_follows) {
+        sleep_ms(15);
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + rest;
+    if (!shown_page_change_wait(until)) return;
+    if (auto_display.load() != 0) {
+        build_frame();
+        early_frame_builds.fetch_add(1);
+    }
+    std::this_thread::sleep_until(until);
+}
+
+} // namespace
 
 void timer_thread_main() {
     bool toggle = false;
@@ -55,7 +87,7 @@ void timer_thread_main() {
             }
         }
         if (!offer_frame) {
-            sleep_ms(15);
+            cycle_rest(!toggle);
             retrace_pulse.store(1);
             retrace_active.store(1);
             sleep_ms(1);
@@ -64,6 +96,8 @@ void timer_thread_main() {
             offer_frame = toggle;
         }
         if (offer_frame) {
+            // This build sees every change made so far: none is left to wake the next cycle.
+            shown_page_change_take();
             if (auto_display.load() != 0) build_frame();
             blink_counter.fetch_add(1);
         }

@@ -1,7 +1,12 @@
 // The timer thread: the BIOS tick count, frame offers, lock-key upkeep and the orderly exit.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
+// Frames built at once after a change to the shown page, between the regular offers (counted for
+// tests and measurements).
+extern std::atomic<uint32_t> early_frame_builds;
 
 // The tick count for a time of day: 18.2 ticks a second since midnight.
 uint32_t ticks_for_time_of_day(uint32_t time_of_day_ms);

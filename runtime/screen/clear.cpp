@@ -9,6 +9,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/screen/fill.h"
 #include "runtime/screen/image.h"
+#include "runtime/screen/page_change.h"
 
 #include <algorithm>
 
@@ -101,6 +102,7 @@ void cls_statement(int32_t type, uint32_t fill, uint32_t passed) {
         clear_text(img, type, type_given, fill);
     else
         clear_graphics(img, type, type_given, fill);
+    shown_page_touched(img);
 }
 
 void view_print_statement(int32_t top, int32_t bottom, int32_t rows_given) {

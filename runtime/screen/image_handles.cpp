@@ -10,6 +10,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/screen/fonts.h"
+#include "runtime/screen/page_change.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +169,7 @@ void copy_page(int32_t from, int32_t to) {
         return;
     }
     shared_move(target->data, source->data, image_bytes(source));
+    shown_page_touched(target);
 }
 
 void set_font(int32_t font, int32_t handle, uint32_t passed) {

@@ -9,6 +9,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
+#include "runtime/screen/page_change.h"
 
 namespace {
 
@@ -117,4 +118,5 @@ void locate_statement(int32_t row, int32_t column, int32_t cursor, int32_t start
             shared_store(page->cursor_last_line, last);
         });
     }
+    shown_page_touched(target);
 }

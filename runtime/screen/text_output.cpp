@@ -21,6 +21,7 @@
 #include "runtime/screen/fill.h"
 #include "runtime/screen/font_metrics.h"
 #include "runtime/screen/fonts.h"
+#include "runtime/screen/page_change.h"
 #include "runtime/screen/text_output_internal.h"
 
 int32_t control_chars_off = 0;
@@ -240,6 +241,7 @@ void print_string(rt_str* s, int32_t newline) {
         just_wrapped = print_glyph(img, code, hold);
     }
     if (newline && !just_wrapped) text_newline();
+    shown_page_touched(img);
 }
 
 void print_fit_check(const rt_str* s) {

@@ -4,8 +4,8 @@
 // The cursor lives in the image record (1-based cursor_x, cursor_y); on text images and
 // fixed-width fonts cursor_x is a column, on a proportional font it is pixel position + 1.
 // wrap_pending 1 means a character went into the last position and the cursor is held there
-// until the next non-empty print, which first starts a new line. Printing never notifies the
-// display: the frame builder samples the display page on its own.
+// until the next non-empty print, which first starts a new line. The frame builder samples the
+// display page on its own; a print to the shown page only wakes it early (page_change.h).
 // Program thread only; every operation returns at once while an error is pending.
 #pragma once
 

@@ -12,6 +12,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/screen/fill.h"
 #include "runtime/screen/fonts.h"
+#include "runtime/screen/page_change.h"
 #include "runtime/screen/text_output_internal.h"
 
 namespace {
@@ -91,6 +92,7 @@ void put_char(uint32_t code) {
         put_text_cell(img, code);
     else
         put_graphics_glyph(img, code);
+    shown_page_touched(img);
 }
 
 void text_newline() {

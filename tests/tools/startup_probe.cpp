@@ -1,11 +1,19 @@
 // Starts the runtime without a window and reports what start-up set up: the working directory,
-// COMMAND$ and the tick rate seen by the program thread; then ends the program the way END does,
-// so the exit sequence ends the process.
+// COMMAND$, whether the blending tables were made, and the tick rate seen by the program thread;
+// then ends the program the way END does, so the exit sequence ends the process.
+// PROBE_MODE=close presses the close button while the program waits; PROBE_MODE=frame_wake
+// reports whether a print to the shown page has its frame built before the next regular offer.
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/runtime_clock.h"
+#include "runtime/display/frame_ring.h"
 #include "runtime/process/startup.h"
+#include "runtime/process/timer_thread.h"
 #include "runtime/platform/threads.h"
+#include "runtime/screen/blend.h"
+#include "runtime/screen/fill.h"
+#include "runtime/screen/image.h"
+#include "runtime/screen/text_output.h"
 
 #include <unistd.h>
 
@@ -34,7 +42,8 @@ void probe_program() {
     // Measure across whole tick changes so the result does not depend on where in a tick we start.
     const uint32_t start = read_ticks();
     uint32_t first = start;
-    while ((first = read_ticks()) == start) sleep_ms(1);
+    while ((first = read_ticks()) == start)
+        sleep_ms(1);
     const int64_t t0 = clock_ms();
     uint32_t last = first;
     while (clock_ms() - t0 < 3000) {
@@ -42,6 +51,68 @@ void probe_program() {
         last = read_ticks();
     }
     printf("ticks_per_3s=%u\n", last - first);
+    fflush(stdout);
+    exit_requested.store(1);
+    park_program_thread();
+}
+
+// Blending tables: none after start-up or an opaque fill; the first blend asks for them, and the
+// bytes it gives are the same before and after they are there.
+void report_blend_tables() {
+    printf("blend_tables_after_start=%d\n", blend_tables_asked() ? 1 : 0);
+    const int32_t handle = create_image(2, 1, 32, 1);
+    img_rec* image = handle < 0 ? img_at(-handle) : nullptr;
+    if (!image) {
+        printf("blend_image=none\n");
+        return;
+    }
+    image_fill_rect(image, 0, 0, 1, 0, 0xFF2080F0u);
+    printf("blend_tables_after_opaque_fill=%d\n", blend_tables_asked() ? 1 : 0);
+    const uint32_t half_transparent = 0x64C84010u;
+    image_fill_rect(image, 0, 0, 0, 0, half_transparent);
+    printf("blend_tables_after_blend=%d\n", blend_tables_asked() ? 1 : 0);
+    const bool ready = blend_tables_wait();
+    image_fill_rect(image, 1, 0, 1, 0, half_transparent);
+    printf("blend_tables_ready=%d\n", ready ? 1 : 0);
+    // Alpha 0x64 of 0xC84010 over opaque 0x2080F0, channel by channel through the formulas.
+    const uint32_t want = uint32_t(blend_alpha(0x64, 0xFF)) << 24 |
+                          uint32_t(blend_component(0x64, 0xC8, 0x20)) << 16 |
+                          uint32_t(blend_component(0x64, 0x40, 0x80)) << 8 |
+                          uint32_t(blend_component(0x64, 0x10, 0xF0));
+    printf("blend_before_tables=%08x blend_with_tables=%08x formula=%08x\n",
+           pixel_load32(image->data, 0), pixel_load32(image->data, 1), want);
+    fflush(stdout);
+}
+
+uint32_t wait_for_next_offer() {
+    const uint32_t offers = blink_counter.load();
+    while (blink_counter.load() == offers)
+        sleep_ms(1);
+    return blink_counter.load();
+}
+
+// A print just after a regular offer falls in a cycle that ends without one: its frame is built
+// early. Tried a few times, as a busy machine may delay the print into the next cycle.
+void frame_wake_program() {
+    rt_str* x = str_from_cstring("x");
+    // Nothing printed: offers come and go without an early build.
+    wait_for_next_offer();
+    const uint32_t idle_before = early_frame_builds.load();
+    for (int32_t i = 0; i < 8; i++)
+        wait_for_next_offer();
+    printf("early_builds_while_idle=%u\n", early_frame_builds.load() - idle_before);
+    bool early = false;
+    for (int32_t attempt = 0; attempt < 40 && !early; attempt++) {
+        const uint32_t offers = wait_for_next_offer();
+        const uint32_t before = early_frame_builds.load();
+        const uint64_t serial_before = last_built_serial.load();
+        print_string(x, 0);
+        while (early_frame_builds.load() == before && blink_counter.load() == offers)
+            sleep_ms(1);
+        early = early_frame_builds.load() != before && blink_counter.load() == offers &&
+                last_built_serial.load() > serial_before;
+    }
+    printf("early_frame=%s\n", early ? "yes" : "no");
     fflush(stdout);
     exit_requested.store(1);
     park_program_thread();
@@ -56,13 +127,17 @@ int main(int argc, char** argv) {
     printf("command=[%.*s]\n", int(command_line->len), reinterpret_cast<char*>(command_line->data));
     fflush(stdout);
     const char* mode = getenv("PROBE_MODE");
-    if (mode && strcmp(mode, "close") == 0) {
+    if (mode && strcmp(mode, "frame_wake") == 0) {
+        runtime_start_threads(frame_wake_program);
+    } else if (mode && strcmp(mode, "close") == 0) {
         // The window's close button, pressed while the program waits.
         runtime_start_threads(waiting_program);
         sleep_ms(300);
         close_hook();
     } else {
+        report_blend_tables();
         runtime_start_threads(probe_program);
     }
-    for (;;) sleep_ms(100);
+    for (;;)
+        sleep_ms(100);
 }
