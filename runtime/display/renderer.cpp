@@ -22,6 +22,7 @@ int32_t letterbox_image = 0;
 int32_t shown_width = 0;
 int32_t shown_height = 0;
 int64_t software_frame_uploads = 0;
+std::atomic<int64_t> renders_drawn{0};
 
 std::atomic<int32_t> hardware_layer_position{2};
 std::atomic<int32_t> gl_layer_position{3};
@@ -258,6 +259,7 @@ void render_frame() {
     draw_layers(choice, built, window_w, window_h);
     last_shown_serial = last_built_serial.load();
     if ((hold_program.load() & 1) == 0) glutSwapBuffers();
+    renders_drawn.fetch_add(1, std::memory_order_relaxed);
     render_busy = 0;
 }
 

@@ -20,6 +20,8 @@ extern int32_t shown_width;
 extern int32_t shown_height;
 // Number of frames uploaded since start (each new frame once).
 extern int64_t software_frame_uploads;
+// Renders that drew and swapped (skipped ones are not counted); read by tests on other threads.
+extern std::atomic<int64_t> renders_drawn;
 
 // Display order: each layer's position 1 (back) to 4 (front), 0 = not shown. The software
 // screen's position (software_layer_position) lives with the frame ring.

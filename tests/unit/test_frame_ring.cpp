@@ -1,20 +1,30 @@
 // The frame ring and build_frame's hand-overs: slot choice beside a renderer that holds slots,
-// the screen lock, the hidden window, the display statements, and a builder thread running
-// beside a program thread that reshapes and writes the screen.
+// the screen lock, the hidden window, the display statements, a builder thread running beside a
+// program thread that reshapes and writes the screen, the main loop's wake on a published frame
+// and the word that wakes the builder when the shown page changes.
+#include <chrono>
 #include <thread>
 
+#include "runtime/core/rt_string.h"
 #include "runtime/platform/threads.h"
+#include "runtime/screen/clear.h"
+#include "runtime/screen/page_change.h"
 #include "runtime/screen/text_output.h"
 #include "test_frame_fixture.h"
+// After gtest: Xlib defines None.
+#include "runtime/platform/x11_window.h"
 
 namespace {
 
-void touch_screen(uint8_t character) { cell_store(display_image()->data, 0, make_cell(character, 7)); }
+void touch_screen(uint8_t character) {
+    cell_store(display_image()->data, 0, make_cell(character, 7));
+}
 
 uint64_t checksum(int32_t slot) {
     const display_frame& f = frame_ring[slot];
     uint64_t sum = 0;
-    for (size_t i = 0; i < size_t(f.width) * size_t(f.height); i++) sum = sum * 31 + f.pixels[i];
+    for (size_t i = 0; i < size_t(f.width) * size_t(f.height); i++)
+        sum = sum * 31 + f.pixels[i];
     return sum;
 }
 
@@ -150,4 +160,53 @@ TEST_F(FrameTest, BuilderThreadBesideScreenChanges) {
     const int32_t newest = newest_frame_slot(true);
     ASSERT_GE(newest, 0);
     EXPECT_EQ(frame_ring[newest].width, 640);
+}
+
+TEST_F(FrameTest, APublishedFrameEndsTheMainLoopWaitAndADroppedOneDoesNot) {
+    while (window_wait_for_events(0)) {
+        // Frames published by earlier tests left their wake behind.
+    }
+    ASSERT_GE(build_and_take(), 0);
+    EXPECT_TRUE(window_wait_for_events(0)) << "the published frame wakes the main loop";
+    EXPECT_EQ(build_and_take(), -1);
+    EXPECT_FALSE(window_wait_for_events(0)) << "a build that publishes nothing wakes nobody";
+    touch_screen('w');
+    std::thread builder([] { build_frame(); });
+    EXPECT_TRUE(window_wait_for_events(1000)) << "a frame published on another thread";
+    builder.join();
+}
+
+TEST_F(FrameTest, WritesToTheShownPageRaiseTheChangeWordAndOthersDoNot) {
+    rt_str* text = str_from_cstring("z");
+    const int32_t shown = display_page_handle();
+    const int32_t hidden = create_image(80, 25, 0, 1);
+    ASSERT_LT(hidden, 0);
+    struct write_case {
+        const char* what;
+        int32_t page;
+        void (*write)(rt_str*);
+        bool raises;
+    };
+    const write_case cases[] = {
+        {"print to the shown page", shown, [](rt_str* s) { print_string(s, 0); }, true},
+        {"print to another page", hidden, [](rt_str* s) { print_string(s, 0); }, false},
+        {"character put on the shown page", shown, [](rt_str*) { put_char('q'); }, true},
+        {"CLS of the shown page", shown, [](rt_str*) { cls_statement(0, 0, 0); }, true},
+        {"CLS of another page", hidden, [](rt_str*) { cls_statement(0, 0, 0); }, false},
+        {"cursor moved on the shown page", shown,
+         [](rt_str*) { locate_statement(3, 4, 0, 0, 0, 3); }, true},
+    };
+    for (const write_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_write_page(c.page);
+        shown_page_change_take();
+        c.write(text);
+        EXPECT_EQ(shown_page_change_take(), c.raises);
+    }
+    set_write_page(shown);
+    shown_page_changed();
+    EXPECT_TRUE(shown_page_change_wait(std::chrono::steady_clock::now() + std::chrono::seconds(5)))
+        << "a raised word ends the wait";
+    EXPECT_FALSE(shown_page_change_take()) << "and is lowered by it";
+    free_image(hidden, 1);
 }
