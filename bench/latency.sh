@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# What a user of the quiz waits for, measured on the built program in its window:
-#   - start: process start until the first question is visible (goal under 250 ms), over RUNS;
-#   - keys: a key press (XTEST) until its echo is visible (goal: median under 40 ms), 50 keys;
-#   - CPU used while waiting at a question for 10 s (goal under 1% of a core), and the RSS then.
+# What a user of the quiz waits for, measured on the built program as its window shows on the
+# screen (tests/tools/quiz_latency.cpp reads the root window's pixels):
+#   - start: the exec of the quiz until its first question is visible (goal under 60 ms), over
+#     RUNS;
+#   - keys: a key press (XTEST) until its echo is visible (goal: median under 14 ms), 50 keys;
+#   - CPU used while waiting at a question for 10 s, per thread (goal under 1% of a core), by
+#     `perf stat -e task-clock --per-thread` when perf is there, else from /proc for the process;
+#   - anonymous memory then (RssAnon, goal under 16 MiB), beside the whole resident size.
 #
 #   bench/latency.sh [BUILD_DIR] [RUNS]        (defaults: build/plain, 20)
 #
 # Runs on $DISPLAY, or on a private Xvfb when DISPLAY is unset. Needs quiz and
-# tests/quiz_latency built in BUILD_DIR. The machine should be otherwise idle.
+# tests/quiz_latency built in BUILD_DIR. The machine should be otherwise idle: the load average
+# is printed first, as every figure here moves with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build/plain}
@@ -32,7 +37,7 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=":$n"
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 fi
-echo "display $DISPLAY, build $build_dir"
+echo "display $DISPLAY, build $build_dir, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # stats: count, median, p95, min and max of the numbers on stdin.
 stats() {
@@ -59,8 +64,17 @@ sleep 1
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$quiz_pid/stat"; }
 before=$(cpu)
-sleep 10
+if command -v perf >/dev/null; then
+    perf stat -e task-clock --per-thread -p "$quiz_pid" -o "${TMPDIR:-/tmp}/latency_perf.$$" -- sleep 10
+    echo "CPU per thread while waiting at a question, over 10 s:"
+    awk '/task-clock/ && $2 ~ /^[0-9.]+$/ { printf "  %-22s %8.2f ms  %.3f%% of a core\n", $1, $2, $2 / 100 }' \
+        "${TMPDIR:-/tmp}/latency_perf.$$"
+    rm -f "${TMPDIR:-/tmp}/latency_perf.$$"
+else
+    sleep 10
+fi
 after=$(cpu)
 awk -v t=$((after - before)) -v hz="$ticks" \
-    'BEGIN { printf "CPU while waiting at a question: %.2f%% of a core over 10 s\n", t / hz / 10 * 100 }'
-echo "RSS while waiting: $(awk '/^VmRSS/ { print $2, $3 }' "/proc/$quiz_pid/status")"
+    'BEGIN { printf "CPU while waiting at a question: %.2f%% of a core over 10 s (whole process)\n", t / hz / 10 * 100 }'
+awk '/^RssAnon/ { printf "anonymous memory while waiting: %.1f MiB\n", $2 / 1024 }
+     /^VmRSS/ { printf "resident memory while waiting: %.1f MiB\n", $2 / 1024 }' "/proc/$quiz_pid/status"

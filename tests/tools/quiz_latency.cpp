@@ -1,25 +1,33 @@
-// Measures what a user waits for in the quiz's window, from outside the process.
+// Measures what a user waits for in the quiz's window, from outside the process, as it shows on
+// the screen (the root window's pixels where the quiz's window lies).
 //
 // Usage: quiz_latency start QUIZ_PATH RUNS
-//          Starts the quiz RUNS times; for each run prints the milliseconds from just before the
-//          process was started until the last character of the first question ("?", column 36
-//          of row 1) shows in its window. Each quiz is killed afterwards.
+//          Starts the quiz RUNS times; for each run prints the milliseconds from the exec of the
+//          quiz until the last character of the first question ("?", column 36 of row 1) shows
+//          on the screen, glyph for glyph. Each quiz is killed afterwards.
 //        quiz_latency keys WINDOW_ID COUNT
 //          With the quiz waiting at its first question (window on the screen), presses "x" COUNT
 //          times through the XTEST extension, as a keyboard would, and prints for each press the
-//          milliseconds until its echo shows in the window.
+//          milliseconds until its echo shows on the screen.
 //
-// Both poll small rectangles with XGetImage about every 0.2 ms, so the figures include the
-// frame builder's offer period and the redisplay tick, as the user sees them. XTEST is loaded at
-// run time (libXtst.so.6) so that the tool needs no more than the runtime links.
+// The screen is read every 2 ms while waiting for a start and every 1 ms while waiting for an
+// echo. Faster polling is not better: each look is a round trip that the X server serves, and on
+// a machine with two cores a look every 0.2 ms (as this tool once did) took enough processor time
+// from the quiz to add well over 100 ms to its start. The start is taken in the child just before
+// it execs the quiz, so forking this tool is not counted. XTEST is loaded at run time
+// (libXtst.so.6) so that the tool needs no more than the runtime links.
+#include "runtime/platform/glyph_bits.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,28 +40,81 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
+constexpr auto start_poll = std::chrono::milliseconds(2);
+constexpr auto echo_poll = std::chrono::milliseconds(1);
+
+double ms_between(clock_type::time_point from, clock_type::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 double ms_since(clock_type::time_point start) {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+    return ms_between(start, clock_type::now());
 }
 
 int ignore_errors(Display*, XErrorEvent*) {
     return 0;
 }
 
-// True when the 8x16 cell (0-based column and row) shows any pixel other than its top-left
-// corner's colour in glyph rows first_row to 13 (the cursor line below them is not counted). False
-// too when the cell cannot be read yet.
-bool cell_has_glyph(Display* d, Window w, int column, int row, int first_row) {
-    XImage* image = XGetImage(d, w, column * 8, row * 16 + first_row, 8, unsigned(14 - first_row),
-                              AllPlanes, ZPixmap);
-    if (!image) return false;
-    const unsigned long background = XGetPixel(image, 0, 0);
-    bool found = false;
-    for (int y = 0; y < 14 - first_row && !found; ++y)
-        for (int x = 0; x < 8 && !found; ++x)
-            found = XGetPixel(image, x, y) != background;
-    XDestroyImage(image);
-    return found;
+// Where the window's top-left pixel lies on the screen; false while it cannot be told.
+bool window_origin(Display* d, Window w, int& x, int& y) {
+    Window child = 0;
+    return XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child) != 0;
+}
+
+// Glyph rows 1 to 13 of the 8x16 cell (0-based column and row) of a window whose top-left pixel
+// lies at (ox, oy) on the screen, as the screen shows them; rows above the screen's edge are
+// left out (without a window manager the window sits at -1, -1). Null when it cannot be read.
+struct cell_view {
+    XImage* image = nullptr;
+    int first_row = 0; // glyph row of the image's first row
+    int rows = 0;
+    ~cell_view() {
+        if (image) XDestroyImage(image);
+    }
+};
+
+bool read_cell(Display* d, int ox, int oy, int column, int row, cell_view& view) {
+    int first = 1;
+    const int cell_y = oy + row * 16;
+    if (cell_y + first < 0) first = -cell_y;
+    if (first > 13) return false;
+    view.first_row = first;
+    view.rows = 14 - first;
+    view.image = XGetImage(d, DefaultRootWindow(d), ox + column * 8, cell_y + first, 8,
+                           unsigned(view.rows), AllPlanes, ZPixmap);
+    return view.image != nullptr;
+}
+
+// True when the cell shows any pixel other than its top-left corner's colour.
+bool cell_has_ink(Display* d, int ox, int oy, int column, int row) {
+    cell_view view;
+    if (!read_cell(d, ox, oy, column, row, view)) return false;
+    const unsigned long background = XGetPixel(view.image, 0, 0);
+    for (int y = 0; y < view.rows; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (XGetPixel(view.image, x, y) != background) return true;
+    return false;
+}
+
+// True when the cell shows exactly the glyph of `code` in two colours: whatever the screen held
+// before the window was drawn never passes.
+bool cell_shows_glyph(Display* d, int ox, int oy, int column, int row, uint8_t code) {
+    cell_view view;
+    if (!read_cell(d, ox, oy, column, row, view)) return false;
+    unsigned long colour[2] = {0, 0};
+    bool seen[2] = {false, false};
+    for (int y = 0; y < view.rows; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int ink = (font_8x16_bits[code][view.first_row + y] >> (7 - x)) & 1;
+            const unsigned long pixel = XGetPixel(view.image, x, y);
+            if (!seen[ink]) {
+                colour[ink] = pixel;
+                seen[ink] = true;
+            } else if (colour[ink] != pixel) {
+                return false;
+            }
+        }
+    return seen[0] && seen[1] && colour[0] != colour[1];
 }
 
 Window window_of_pid(Display* d, pid_t pid) {
@@ -79,25 +140,37 @@ Window window_of_pid(Display* d, pid_t pid) {
     return found;
 }
 
+// The child's clock reading just before exec, shared with this process.
+struct exec_stamp {
+    std::atomic<int64_t> ns;
+};
+
 int measure_start(Display* d, const char* quiz, int runs) {
+    void* shared = mmap(nullptr, sizeof(exec_stamp), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return 1;
+    auto* stamp = new (shared) exec_stamp{};
     for (int run = 0; run < runs; ++run) {
-        const auto start = clock_type::now();
+        stamp->ns.store(0);
+        const auto forked = clock_type::now();
         const pid_t pid = fork();
         if (pid == 0) {
+            stamp->ns.store(clock_type::now().time_since_epoch().count());
             execl(quiz, quiz, static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid < 0) return 1;
         Window w = 0;
         double shown_ms = -1;
-        while (ms_since(start) < 10000) {
+        while (ms_since(forked) < 10000) {
             if (!w) w = window_of_pid(d, pid);
-            // Glyph rows from 1: without a window manager the window's top row is off the screen.
-            if (w && cell_has_glyph(d, w, 35, 0, 1)) {
-                shown_ms = ms_since(start);
+            int ox = 0, oy = 0;
+            if (w && window_origin(d, w, ox, oy) && cell_shows_glyph(d, ox, oy, 35, 0, '?')) {
+                const clock_type::time_point exec{clock_type::duration(stamp->ns.load())};
+                shown_ms = ms_between(exec, clock_type::now());
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(start_poll);
         }
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -122,6 +195,11 @@ int measure_keys(Display* d, Window w, int count) {
         fprintf(stderr, "quiz_latency: XTEST (libXtst.so.6) is not available\n");
         return 1;
     }
+    int ox = 0, oy = 0;
+    if (!window_origin(d, w, ox, oy)) {
+        fprintf(stderr, "quiz_latency: window %lu is not on the screen\n", w);
+        return 1;
+    }
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
     XSync(d, False);
     const KeyCode x_key = XKeysymToKeycode(d, 'x');
@@ -130,7 +208,7 @@ int measure_keys(Display* d, Window w, int count) {
     for (int i = 0; i < count; ++i) {
         const int position = prompt_length + i;
         const int column = position % 80, row = position / 80;
-        if (cell_has_glyph(d, w, column, row, 1)) {
+        if (cell_has_ink(d, ox, oy, column, row)) {
             fprintf(stderr, "quiz_latency: cell %d,%d is not empty before the key\n", row, column);
             return 1;
         }
@@ -139,11 +217,11 @@ int measure_keys(Display* d, Window w, int count) {
         XFlush(d);
         double echo_ms = -1;
         while (ms_since(start) < 5000) {
-            if (cell_has_glyph(d, w, column, row, 1)) {
+            if (cell_has_ink(d, ox, oy, column, row)) {
                 echo_ms = ms_since(start);
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(echo_poll);
         }
         fake_key(d, x_key, False, CurrentTime);
         XFlush(d);
