@@ -12,6 +12,8 @@ start_bg "$test_tmp/out" "$test_tmp/err" "$probe"
 wait_exit "$bg_pid" 120
 cat "$test_tmp/out"
 [ "$exit_code" = 0 ] || fail "render_probe exit code $exit_code: $(cat "$test_tmp/err")"
+# Sanitizer reports land here even when the probe ends through _exit.
+[ ! -s "$test_tmp/err" ] || fail "stderr: $(cat "$test_tmp/err")"
 screen=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
 for expected in "0 640x400" "1 $screen" "2 $screen" "0 640x400"; do
     read -r mode size <<<"$expected"
