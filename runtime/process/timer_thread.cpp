@@ -41,8 +41,7 @@ void exit_sequence() {
     on_timer_wake();
     key_queue_nudge();
     const uint32_t all_parked = parked_program_thread | parked_on_timer_thread;
-    while (parked_threads.load() != all_parked)
-        sleep_ms(16);
+    while (parked_threads.load() != all_parked) sleep_ms(16);
     // Open files are closed here once the file table exists; with none open there is nothing
     // to flush.
     end_process(program_exit_code.load());
