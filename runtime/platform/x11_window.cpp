@@ -188,10 +188,13 @@ bool window_wait_for_events(int64_t timeout_ms) {
     }
     pollfd watch[2] = {};
     nfds_t count = 0;
-    if (wake_descriptor() >= 0) watch[count++] = {wake_descriptor(), POLLIN, 0};
+    const bool wake_watched = wake_descriptor() >= 0;
+    if (wake_watched) watch[count++] = {wake_descriptor(), POLLIN, 0};
     if (display) watch[count++] = {ConnectionNumber(display), POLLIN, 0};
     // At least 1 ms: a tick that is due by our clock may be a millisecond away by freeglut's.
     const int wait_ms = timeout_ms < 1 ? 1 : timeout_ms > 1000 ? 1000 : int(timeout_ms);
-    poll(watch, count, wait_ms);
+    // Idle ticks end here by timeout: the wake is read only when poll saw it.
+    if (poll(watch, count, wait_ms) <= 0 || !wake_watched || (watch[0].revents & POLLIN) == 0)
+        return false;
     return take_wake();
 }
