@@ -38,7 +38,7 @@ struct on_key_row {
     int32_t alt_trap_code;
     uint8_t user_scan_code;
     uint8_t user_flags;
-    rt_str* soft_key_text;
+    // A row's soft-key text is kept by the key subsystem (soft_key_set in input/key_events.h).
 };
 
 struct device_event_row {

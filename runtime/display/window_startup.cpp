@@ -83,7 +83,7 @@ void start_gl() {
 void register_callbacks() {
     glutDisplayFunc(display_callback);
     glutTimerFunc(8, timer_callback, 0);
-    keyboard_window_setup(glXGetCurrentDisplay());
+    keyboard_window_setup(glXGetCurrentDisplay(), glXGetCurrentDrawable());
     glutReshapeFunc(reshape_callback);
     glutCloseFunc(close_backstop);
 }
@@ -92,7 +92,11 @@ void register_callbacks() {
     for (;;) {
         key_taps_drain();
         glutMainLoopEvent();
-        if (window_wait_for_events(ms_until_timer_tick()) && window_destroyed.load() == 0)
+        // Keys waiting for room in the program's key buffer are offered again soon.
+        const int64_t tick_ms = ms_until_timer_tick();
+        const int64_t keys_ms = key_taps_retry_ms();
+        if (window_wait_for_events(keys_ms >= 0 && keys_ms < tick_ms ? keys_ms : tick_ms) &&
+            window_destroyed.load() == 0)
             glutPostRedisplay();
     }
 }

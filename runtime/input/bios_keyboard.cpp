@@ -1,8 +1,9 @@
 // The BIOS type-ahead buffer in emulated memory and INKEY$ on top of it.
 //
-// Only the low byte of each word is used as the offset, as the BIOS does; a word whose high byte
-// is not 0, or whose offset is odd or outside the slots, counts as damaged and resets the buffer
-// to empty before anything is read or written.
+// Only the low byte of each word is the offset, as the BIOS reads it: whatever a program wrote
+// into the high bytes is ignored and never costs the queued keys. A low byte that is odd or
+// outside the slots counts as damaged and resets the buffer to empty before anything is read or
+// written.
 #include "runtime/input/bios_keyboard.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
@@ -22,8 +23,8 @@ uint32_t key_queue_nudges = 0;
 
 constexpr size_t bios_data_base = 0x400;
 
-bool offset_valid(uint16_t word) {
-    return word >= key_queue_first && word < key_queue_end && (word & 1) == 0;
+bool offset_valid(uint8_t offset) {
+    return offset >= key_queue_first && offset < key_queue_end && (offset & 1) == 0;
 }
 
 uint32_t next_offset(uint32_t offset) {
@@ -33,8 +34,8 @@ uint32_t next_offset(uint32_t offset) {
 
 // Reads head and tail, resetting both when either is damaged.
 void load_ends(uint32_t* head, uint32_t* tail) {
-    const uint16_t h = emu_load16(bios_keyboard_head);
-    const uint16_t t = emu_load16(bios_keyboard_tail);
+    const uint8_t h = emu_load8(bios_keyboard_head);
+    const uint8_t t = emu_load8(bios_keyboard_tail);
     if (!offset_valid(h) || !offset_valid(t)) {
         key_queue_reset_locked();
         *head = *tail = key_queue_first;
@@ -47,8 +48,8 @@ void load_ends(uint32_t* head, uint32_t* tail) {
 } // namespace
 
 void key_queue_reset_locked() {
-    emu_store16(bios_keyboard_head, key_queue_first);
-    emu_store16(bios_keyboard_tail, key_queue_first);
+    emu_store8(bios_keyboard_head, uint8_t(key_queue_first));
+    emu_store8(bios_keyboard_tail, uint8_t(key_queue_first));
 }
 
 bool key_queue_write_locked(uint8_t character, uint8_t scan) {

@@ -3,11 +3,11 @@
 //
 // Head and tail are offsets relative to 0x400 running 0x1E, 0x20, ..., 0x3C and wrapping; the
 // buffer is empty when they are equal and full when the slot after the tail is the head (15
-// keys). The program can POKE both words, so every operation first checks that each is even and
-// inside 0x1E-0x3C and empties the buffer when one is not: a bad word never steers a write
-// outside the buffer. All bytes go through emu_load8/emu_store8. The functions marked "locked"
-// expect the caller to hold key_input_mutex (key_events.h), which orders the window thread's
-// writes against the program thread's reads.
+// keys). Only the low byte of each word is the offset. The program can POKE both words, so every
+// operation first checks that each low byte is even and inside 0x1E-0x3C and empties the buffer
+// when one is not: a bad offset never steers a write outside the buffer. All bytes go through
+// emu_load8/emu_store8. The functions marked "locked" expect the caller to hold key_input_mutex
+// (key_events.h), which orders the window thread's writes against the program thread's reads.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@ struct rt_str;
 
 constexpr uint32_t key_queue_first = 0x1E;
 constexpr uint32_t key_queue_end = 0x3E; // one past the last slot
+// Keys the buffer holds at most: one slot always stays free to tell full from empty.
+constexpr int32_t key_queue_capacity = 15;
 constexpr uint32_t bios_keyboard_flags_1 = 0x417;
 constexpr uint32_t bios_keyboard_flags_2 = 0x418;
 constexpr uint32_t bios_keyboard_flags_3 = 0x496;

@@ -9,6 +9,8 @@
 // - scan_history[0 .. history_count) is oldest first; history_last_stored is the byte most
 //   recently appended, so auto-repeat does not fill the history with copies.
 // - soft_release slots hold the codes whose release must not be reported (0 = free).
+// - soft_key_texts are the key subsystem's own copies of the rows' soft-key texts: the main
+//   thread types them while the program's strings move under string compaction.
 #include "runtime/input/key_events.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
@@ -21,6 +23,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 std::mutex key_input_mutex;
 
@@ -40,6 +43,7 @@ uint8_t port_last_delivered = 0x81;
 
 int32_t soft_release[soft_key_release_slots] = {};
 bool soft_key_typing = false;
+std::string soft_key_texts[on_key_rows];
 
 // ---- Held keys ------------------------------------------------------------------------------
 
@@ -264,9 +268,10 @@ void key_up_locked(int32_t c);
 
 // A key with a soft-key text types that text instead of itself.
 bool type_soft_key(int32_t c, const trap_key& t) {
-    for (on_key_row& row : on_key_table) {
-        const rt_str* text = row_load(row.soft_key_text);
-        if (!text || text->len <= 0) continue;
+    for (int r = 0; r < on_key_rows; ++r) {
+        const on_key_row& row = on_key_table[r];
+        const std::string& text = soft_key_texts[r];
+        if (text.empty()) continue;
         if (row_load(row.trap_code) != t.code && row_load(row.alt_trap_code) != c) continue;
         for (int32_t& slot : soft_release) {
             if (slot != 0) continue;
@@ -274,9 +279,9 @@ bool type_soft_key(int32_t c, const trap_key& t) {
             break;
         }
         soft_key_typing = true;
-        for (int32_t i = 0; i < text->len; ++i) {
-            key_down_locked(text->data[i], false);
-            key_up_locked(text->data[i]);
+        for (const char ch : text) {
+            key_down_locked(uint8_t(ch), false);
+            key_up_locked(uint8_t(ch));
         }
         soft_key_typing = false;
         return true;
@@ -504,7 +509,7 @@ uint8_t read_keyboard_data_port() {
     return byte;
 }
 
-void keyboard_bring_in_locks(const keyboard_start_state& state) {
+void keyboard_bring_in_locks(const window_keyboard_state& state) {
     {
         std::lock_guard<std::mutex> lock(key_input_mutex);
         if (state.scroll_lock_on) held_add(key_state_scroll_lock);
@@ -560,6 +565,27 @@ void keyboard_reset_state() {
     port_last_delivered = 0x81;
     memset(soft_release, 0, sizeof soft_release);
     soft_key_typing = false;
+    for (std::string& text : soft_key_texts)
+        text.clear();
     key_queue_reset_locked();
     update_flags_locked();
+}
+
+void soft_key_set(int32_t row, const rt_str* text) {
+    if (row < 0 || row >= on_key_rows) return;
+    std::string copy;
+    if (text && text->len > 0)
+        copy.assign(reinterpret_cast<const char*>(text->data), size_t(text->len));
+    const std::lock_guard<std::mutex> lock(key_input_mutex);
+    soft_key_texts[row].swap(copy);
+}
+
+int32_t soft_key_copy(int32_t row, uint8_t* out, int32_t capacity) {
+    if (row < 0 || row >= on_key_rows) return 0;
+    const std::lock_guard<std::mutex> lock(key_input_mutex);
+    const std::string& text = soft_key_texts[row];
+    const int32_t length = int32_t(text.size());
+    if (out && capacity > 0)
+        memcpy(out, text.data(), size_t(capacity < length ? capacity : length));
+    return length;
 }

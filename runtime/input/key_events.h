@@ -9,8 +9,12 @@
 // moves. The mutex is never held while calling out of this module except into bios_keyboard.
 #pragma once
 
+#include "runtime/platform/window_keys.h"
+
 #include <cstdint>
 #include <mutex>
+
+struct rt_str;
 
 extern std::mutex key_input_mutex;
 
@@ -36,25 +40,20 @@ void update_keyboard_flags();
 uint8_t read_keyboard_data_port();
 
 // Start-up, step "bring the lock keys in": lock states and the keys held at this moment.
-struct keyboard_start_state {
-    bool scroll_lock_on;
-    bool caps_lock_on;
-    bool num_lock_on;
-    bool scroll_lock_down;
-    bool left_shift_down;
-    bool right_shift_down;
-    bool left_ctrl_down;
-    bool right_ctrl_down;
-    bool left_alt_down;
-    bool right_alt_down;
-};
-void keyboard_bring_in_locks(const keyboard_start_state& state);
+void keyboard_bring_in_locks(const window_keyboard_state& state);
 // Start-up, next step: empties the key-code ring and the BIOS buffer.
 void keyboard_empty_queues();
 // The timer thread's lock-key step: brings Scroll, Caps and Num Lock in line with the keyboard's
 // lock states.
 void keyboard_sync_locks(bool scroll_lock_on, bool caps_lock_on, bool num_lock_on);
 
-// For tests and start-up: forgets every held key, ring entry, history byte and pending soft-key
-// release, and empties the BIOS buffer and flag bytes.
+// The soft-key text of ON KEY row `row` (0-31): the key subsystem keeps its own copy of the
+// bytes, so the program's string may move or change afterwards. nullptr or an empty text clears
+// it (program thread).
+void soft_key_set(int32_t row, const rt_str* text);
+// Copies up to capacity bytes of row's soft-key text into out; returns the text's full length.
+int32_t soft_key_copy(int32_t row, uint8_t* out, int32_t capacity);
+
+// For tests and start-up: forgets every held key, ring entry, history byte, soft-key text and
+// pending soft-key release, and empties the BIOS buffer and flag bytes.
 void keyboard_reset_state();

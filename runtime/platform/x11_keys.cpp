@@ -1,257 +1,227 @@
-// Keyboard events from the X event taps to the runtime's key entry points, and the lock keys.
+// Keyboard events from the X event taps to the window key queue, and the lock keys.
 //
-// Two queues: tapped_keys, filled by the tap (any thread that reads freeglut's connection) and
-// guarded by tap_mutex, which is never held across an Xlib call (the tap itself runs under
-// Xlib's display lock, so the other order would deadlock); and pending_keys, main thread only,
-// where each event gets the answer freeglut will give for it (XLookupString, as freeglut does)
-// so that a callback can find its event. An event found by a callback, and every event before it
-// that no callback will report, leaves the queue. pressed_byte remembers, per X keycode, the
-// byte a press was reported with until its release.
+// tapped_keys is filled by the tap (any thread that reads freeglut's connection) and guarded by
+// tap_mutex, which is never held across an Xlib call (the tap itself runs under Xlib's display
+// lock, so the other order would deadlock). Everything else here is the main thread's.
+//
+// Characters are read with Ctrl taken out of the event's state: X would turn Ctrl+M into 13 and
+// Ctrl+Enter into 13 as well, and the keyboard table needs the key itself (m, or Enter) with Ctrl
+// beside it. A press goes through the input method first (Xlib's own compose tables, no input
+// server), which swallows dead keys and gives the composed character on the key that completes
+// it; the composed result comes back as the same event with keycode 0. resolved_press remembers
+// per keycode what its press became, so the release hands up the same key whatever the
+// modifiers did meanwhile, and a press the input method swallowed has no release either.
 #include "runtime/platform/x11_keys.h"
-#include "runtime/input/key_callbacks.h"
-#include "runtime/input/key_codes.h"
+#include "runtime/platform/clock.h"
 
-#include <GL/freeglut.h>
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <langinfo.h>
 
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
-struct tapped_key {
-    bool press;
-    unsigned keycode;
-    unsigned state;
-};
-
-// What freeglut makes of an event: a character callback, a special-key callback, or nothing.
-enum class report_kind { none, character, special };
-
-struct pending_key {
-    tapped_key key;
-    report_kind kind;
-    int32_t value; // the character byte or the freeglut special-key number
-    KeySym keysym;
-};
-
 constexpr int tap_capacity = 512;
 std::mutex tap_mutex;
-tapped_key tapped_keys[tap_capacity];
+XKeyEvent tapped_keys[tap_capacity];
 int tapped_first = 0;
 int tapped_count = 0;
 
 // Main thread only from here on.
 Display* key_display = nullptr;
+XIM input_method = nullptr;
+XIC input_context = nullptr;
 KeyCode pause_keycode = 0;
 KeyCode scroll_lock_keycode = 0;
-constexpr int pending_capacity = tap_capacity;
-pending_key pending_keys[pending_capacity];
-int pending_count = 0;
-int16_t pressed_byte[256];
-// The code Pause/Break was pressed as, so its release matches whatever Ctrl did meanwhile.
-int32_t pause_press_code = key_pause;
+struct resolved {
+    bool valid;
+    window_key_event event;
+};
+resolved resolved_press[256];
 
-// Counted on the main thread, read by the timer thread's lock-key step.
-std::atomic<uint32_t> scroll_lock_presses{0};
 // Set once the window takes keys: until then (and in runs without a window) the lock keys stay
 // as start-up left them.
 std::atomic<bool> window_keyboard_ready{false};
 
-int32_t special_for(KeySym keysym) {
-    if (keysym >= XK_F1 && keysym <= XK_F12) return GLUT_KEY_F1 + int32_t(keysym - XK_F1);
-    switch (keysym) {
-    case XK_Left:
-    case XK_KP_Left:
-        return GLUT_KEY_LEFT;
-    case XK_Up:
-    case XK_KP_Up:
-        return GLUT_KEY_UP;
-    case XK_Right:
-    case XK_KP_Right:
-        return GLUT_KEY_RIGHT;
-    case XK_Down:
-    case XK_KP_Down:
-        return GLUT_KEY_DOWN;
-    case XK_Prior:
-    case XK_KP_Prior:
-        return GLUT_KEY_PAGE_UP;
-    case XK_Next:
-    case XK_KP_Next:
-        return GLUT_KEY_PAGE_DOWN;
-    case XK_Home:
-    case XK_KP_Home:
-        return GLUT_KEY_HOME;
-    case XK_End:
-    case XK_KP_End:
-        return GLUT_KEY_END;
-    case XK_Insert:
-    case XK_KP_Insert:
-        return GLUT_KEY_INSERT;
-    case XK_Num_Lock:
-        return GLUT_KEY_NUM_LOCK;
-    case XK_KP_Begin:
-        return GLUT_KEY_BEGIN;
-    case XK_Delete:
-    case XK_KP_Delete:
-        return GLUT_KEY_DELETE;
-    case XK_Shift_L:
-        return GLUT_KEY_SHIFT_L;
-    case XK_Shift_R:
-        return GLUT_KEY_SHIFT_R;
-    case XK_Control_L:
-        return GLUT_KEY_CTRL_L;
-    case XK_Control_R:
-        return GLUT_KEY_CTRL_R;
-    case XK_Alt_L:
-        return GLUT_KEY_ALT_L;
-    case XK_Alt_R:
-        return GLUT_KEY_ALT_R;
-    case XK_Super_L:
-        return GLUT_KEY_SUPER_L;
-    case XK_Super_R:
-        return GLUT_KEY_SUPER_R;
-    default:
+// How often keys waiting for room in the program's buffer are offered again.
+constexpr int64_t key_retry_ms = 4;
+
+struct named_keysym {
+    KeySym keysym;
+    window_key key;
+};
+constexpr named_keysym named_keysyms[] = {
+    {XK_Home, window_key::home},
+    {XK_Up, window_key::up},
+    {XK_Prior, window_key::page_up},
+    {XK_Left, window_key::left},
+    {XK_Right, window_key::right},
+    {XK_End, window_key::end},
+    {XK_Down, window_key::down},
+    {XK_Next, window_key::page_down},
+    {XK_Insert, window_key::insert},
+    {XK_Delete, window_key::delete_key},
+    {XK_ISO_Left_Tab, window_key::left_tab},
+    {XK_Shift_L, window_key::left_shift},
+    {XK_Shift_R, window_key::right_shift},
+    {XK_Control_L, window_key::left_ctrl},
+    {XK_Control_R, window_key::right_ctrl},
+    {XK_Alt_L, window_key::left_alt},
+    {XK_Alt_R, window_key::right_alt},
+    {XK_KP_Decimal, window_key::keypad_point},
+    {XK_KP_Separator, window_key::keypad_point},
+    {XK_KP_Divide, window_key::keypad_slash},
+    {XK_KP_Multiply, window_key::keypad_star},
+    {XK_KP_Subtract, window_key::keypad_minus},
+    {XK_KP_Add, window_key::keypad_plus},
+    {XK_KP_Enter, window_key::keypad_enter},
+    {XK_KP_Insert, window_key::keypad_insert},
+    {XK_KP_End, window_key(int32_t(window_key::keypad_insert) + 1)},
+    {XK_KP_Down, window_key(int32_t(window_key::keypad_insert) + 2)},
+    {XK_KP_Next, window_key(int32_t(window_key::keypad_insert) + 3)},
+    {XK_KP_Left, window_key(int32_t(window_key::keypad_insert) + 4)},
+    {XK_KP_Begin, window_key(int32_t(window_key::keypad_insert) + 5)},
+    {XK_KP_Right, window_key(int32_t(window_key::keypad_insert) + 6)},
+    {XK_KP_Home, window_key(int32_t(window_key::keypad_insert) + 7)},
+    {XK_KP_Up, window_key(int32_t(window_key::keypad_insert) + 8)},
+    {XK_KP_Prior, window_key(int32_t(window_key::keypad_insert) + 9)},
+    {XK_KP_Delete, window_key::keypad_delete},
+};
+
+window_key named_key_of(KeySym keysym, const XKeyEvent& event) {
+    // Pause and Break share a keycode, whose key symbols differ between keymaps; Ctrl decides.
+    if (pause_keycode != 0 && event.keycode == pause_keycode)
+        return (event.state & ControlMask) ? window_key::break_key : window_key::pause;
+    if (scroll_lock_keycode != 0 && event.keycode == scroll_lock_keycode)
+        return window_key::scroll_lock;
+    if (keysym >= XK_F1 && keysym <= XK_F12)
+        return window_key(int32_t(window_key::f1) + int32_t(keysym - XK_F1));
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
+        return window_key(int32_t(window_key::keypad_digit_0) + int32_t(keysym - XK_KP_0));
+    for (const named_keysym& n : named_keysyms)
+        if (n.keysym == keysym) return n.key;
+    return window_key::none;
+}
+
+uint32_t modifiers_of(unsigned state) {
+    return ((state & ShiftMask) ? window_mod_shift : 0) |
+           ((state & ControlMask) ? window_mod_ctrl : 0) |
+           ((state & Mod1Mask) ? window_mod_alt : 0);
+}
+
+// The first code point of a UTF-8 text; 0 when there is none or it is malformed.
+uint32_t first_code_point(const char* text, int length) {
+    if (length <= 0) return 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    if (s[0] < 0x80) return s[0];
+    int extra = 0;
+    uint32_t cp = 0;
+    if ((s[0] & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = s[0] & 0x1F;
+    } else if ((s[0] & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = s[0] & 0x0F;
+    } else if ((s[0] & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = s[0] & 0x07;
+    } else {
         return 0;
     }
+    if (length < 1 + extra) return 0;
+    for (int i = 1; i <= extra; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    return cp;
 }
 
-pending_key classify(const tapped_key& key) {
-    pending_key p{key, report_kind::none, 0, NoSymbol};
-    if (!key_display) return p;
-    XKeyEvent event{};
-    event.type = key.press ? KeyPress : KeyRelease;
-    event.display = key_display;
-    event.keycode = key.keycode;
-    event.state = key.state;
-    char text[8] = {};
-    const int len = XLookupString(&event, text, sizeof text, &p.keysym, nullptr);
-    if (len > 0) {
-        p.kind = report_kind::character;
-        p.value = uint8_t(text[0]);
-    } else if (const int32_t special = special_for(p.keysym)) {
-        p.kind = report_kind::special;
-        p.value = special;
+// The character and key symbol of a press, through the input method when there is one. False
+// when the input method took the press for a composition still under way.
+bool look_up_press(XKeyEvent* event, uint32_t* character, KeySym* keysym) {
+    char text[32] = {};
+    int length = 0;
+    if (input_context) {
+        if (XFilterEvent(reinterpret_cast<XEvent*>(event), None) && event->keycode != 0)
+            return false;
+        Status status = 0;
+        length = Xutf8LookupString(input_context, event, text, sizeof text - 1, keysym, &status);
+        if (status == XBufferOverflow || status == XLookupNone) length = 0;
+        if (status == XLookupChars) *keysym = NoSymbol;
+        *character = first_code_point(text, length);
+        return true;
     }
-    return p;
-}
-
-int32_t modifiers_of(unsigned state) {
-    return ((state & ShiftMask) ? key_mod_shift : 0) | ((state & ControlMask) ? key_mod_ctrl : 0) |
-           ((state & Mod1Mask) ? key_mod_alt : 0);
-}
-
-// Moves what the taps queued into pending_keys, classifying each event.
-void collect_tapped() {
-    tapped_key taken[tap_capacity];
-    int count = 0;
-    {
-        const std::lock_guard<std::mutex> hold(tap_mutex);
-        for (; count < tapped_count; ++count)
-            taken[count] = tapped_keys[(tapped_first + count) % tap_capacity];
-        tapped_first = 0;
-        tapped_count = 0;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (pending_count == pending_capacity) {
-            // Nothing claimed the oldest events for a whole queue's length: let them go.
-            for (int k = 1; k < pending_count; ++k)
-                pending_keys[k - 1] = pending_keys[k];
-            --pending_count;
-        }
-        pending_keys[pending_count++] = classify(taken[i]);
-    }
-}
-
-// An event that reaches no freeglut callback: the keys the runtime needs anyway.
-void act_on_unreported(const pending_key& p) {
-    const tapped_key& key = p.key;
-    if (pause_keycode != 0 && key.keycode == pause_keycode) {
-        if (key.press) pause_press_code = (key.state & ControlMask) ? key_break : key_pause;
-        pause_break_hook(pause_press_code, key.press ? 1 : 0);
-        return;
-    }
-    if (scroll_lock_keycode != 0 && key.keycode == scroll_lock_keycode) {
-        if (key.press) scroll_lock_presses.fetch_add(1);
-        return;
-    }
-    if (p.keysym == XK_ISO_Left_Tab) {
-        // Shift+Tab: the key table gives it its own extended code.
-        if (key.press) pressed_byte[key.keycode] = 9;
-        character_key_event(9, key.press ? 1 : 0, modifiers_of(key.state));
-    }
-}
-
-void drop_pending(int count) {
-    for (int k = count; k < pending_count; ++k)
-        pending_keys[k - count] = pending_keys[k];
-    pending_count -= count;
-}
-
-// Finds the event a callback reports and takes it (with the unreported ones before it) off the
-// queue. False when it is not there: the event was read in a way the taps did not see.
-bool take_event(report_kind kind, int32_t value, bool press, tapped_key* out) {
-    collect_tapped();
-    int found = -1;
-    for (int i = 0; i < pending_count && found < 0; ++i) {
-        const pending_key& p = pending_keys[i];
-        if (p.kind == kind && p.value == value && p.key.press == press) found = i;
-    }
-    if (found < 0) return false;
-    for (int i = 0; i < found; ++i)
-        if (pending_keys[i].kind == report_kind::none) act_on_unreported(pending_keys[i]);
-    *out = pending_keys[found].key;
-    drop_pending(found + 1);
+    length = XLookupString(event, text, sizeof text - 1, keysym, nullptr);
+    // Without an input method the text is Latin-1, whose bytes are their own code points.
+    *character = length > 0 ? uint8_t(text[0]) : 0;
     return true;
 }
 
-int32_t fallback_modifiers() {
-    const int glut = glutGetModifiers();
-    return ((glut & GLUT_ACTIVE_SHIFT) ? key_mod_shift : 0) |
-           ((glut & GLUT_ACTIVE_CTRL) ? key_mod_ctrl : 0) |
-           ((glut & GLUT_ACTIVE_ALT) ? key_mod_alt : 0);
-}
-
-void character_event(unsigned char byte, bool press) {
-    tapped_key key{};
-    int32_t reported = byte;
-    int32_t modifiers = 0;
-    if (take_event(report_kind::character, byte, press, &key)) {
-        modifiers = modifiers_of(key.state);
-        int16_t& remembered = pressed_byte[key.keycode & 0xFF];
-        if (press) {
-            remembered = byte;
-        } else if (remembered >= 0) {
-            // Shift let go before the key: the release still names the byte of the press.
-            reported = remembered;
-            remembered = -1;
-        }
-    } else {
-        modifiers = fallback_modifiers();
+void resolve_press(const XKeyEvent& tapped, int64_t now_ms) {
+    resolved& slot = resolved_press[tapped.keycode & 0xFF];
+    XKeyEvent event = tapped;
+    event.state &= ~unsigned(ControlMask);
+    uint32_t character = 0;
+    KeySym keysym = NoSymbol;
+    if (!look_up_press(&event, &character, &keysym)) {
+        slot.valid = false;
+        return;
     }
-    character_key_event(reported, press ? 1 : 0, modifiers);
+    window_key_event up{true, 0, named_key_of(keysym, tapped), modifiers_of(tapped.state)};
+    if (up.key == window_key::none) up.character = character;
+    if (up.key == window_key::none && up.character == 0) {
+        slot.valid = false;
+        return;
+    }
+    slot = {true, up};
+    window_keys_push(up, now_ms);
 }
 
-void special_event(int key, bool press) {
-    tapped_key tapped{};
-    take_event(report_kind::special, key, press, &tapped);
-    special_key_event(key, press ? 1 : 0);
+void resolve_release(const XKeyEvent& tapped, int64_t now_ms) {
+    resolved& slot = resolved_press[tapped.keycode & 0xFF];
+    if (slot.valid) {
+        window_key_event up = slot.event;
+        up.press = false;
+        up.modifiers = modifiers_of(tapped.state);
+        slot.valid = false;
+        window_keys_push(up, now_ms);
+        return;
+    }
+    // A named key pressed before the window had the focus still reports its release.
+    XKeyEvent event = tapped;
+    event.state &= ~unsigned(ControlMask);
+    KeySym keysym = NoSymbol;
+    char text[8] = {};
+    XLookupString(&event, text, sizeof text, &keysym, nullptr);
+    const window_key key = named_key_of(keysym, tapped);
+    if (key != window_key::none)
+        window_keys_push({false, 0, key, modifiers_of(tapped.state)}, now_ms);
 }
 
-void on_key_down(unsigned char key, int, int) {
-    character_event(key, true);
-}
-void on_key_up(unsigned char key, int, int) {
-    character_event(key, false);
-}
-void on_special_down(int key, int, int) {
-    special_event(key, true);
-}
-void on_special_up(int key, int, int) {
-    special_event(key, false);
+// Xlib's compose support, with the desktop's locale when it has UTF-8 text, else C.UTF-8 (the
+// compose table is chosen by locale). The process's own locale is left as it was.
+void open_input_method(Display* display, Window window) {
+    const char* current = setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current ? current : "C";
+    const char* chosen = setlocale(LC_CTYPE, "");
+    if (!chosen || strcmp(nl_langinfo(CODESET), "UTF-8") != 0 || !XSupportsLocale())
+        setlocale(LC_CTYPE, "C.UTF-8");
+    // Xlib's local compose only: an input server would answer asynchronously, past the taps.
+    XSetLocaleModifiers("@im=none");
+    input_method = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (input_method) {
+        input_context = XCreateIC(input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                  XNClientWindow, window, XNFocusWindow, window, nullptr);
+        if (input_context) XSetICFocus(input_context);
+    }
+    setlocale(LC_CTYPE, saved.c_str());
 }
 
 unsigned num_lock_mask(Display* display) {
@@ -272,19 +242,16 @@ Display* open_own_display() {
 
 } // namespace
 
-void keyboard_window_setup(Display* display) {
+void keyboard_window_setup(Display* display, Window window) {
     key_display = display;
-    for (int16_t& b : pressed_byte)
-        b = -1;
+    for (resolved& r : resolved_press)
+        r = {};
     pause_keycode = XKeysymToKeycode(display, XK_Pause);
     scroll_lock_keycode = XKeysymToKeycode(display, XK_Scroll_Lock);
     // A held key then repeats as presses with a single release, as a PC keyboard does.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);
-    glutKeyboardFunc(on_key_down);
-    glutKeyboardUpFunc(on_key_up);
-    glutSpecialFunc(on_special_down);
-    glutSpecialUpFunc(on_special_up);
+    open_input_method(display, window);
     window_keyboard_ready.store(true);
 }
 
@@ -294,29 +261,37 @@ void key_tap_event(const XKeyEvent& event) {
         tapped_first = (tapped_first + 1) % tap_capacity;
         --tapped_count;
     }
-    tapped_keys[(tapped_first + tapped_count) % tap_capacity] = {event.type == KeyPress,
-                                                                 event.keycode, event.state};
+    tapped_keys[(tapped_first + tapped_count) % tap_capacity] = event;
     ++tapped_count;
 }
 
 void key_taps_drain() {
     if (!key_display) return;
-    collect_tapped();
-    // Events no callback reports, ahead of any that still await theirs, act now: nothing later
-    // in the order has been reported yet.
-    int acted = 0;
-    while (acted < pending_count && pending_keys[acted].kind == report_kind::none)
-        act_on_unreported(pending_keys[acted++]);
-    drop_pending(acted);
-    // With Xlib's queue empty every event has been dispatched: what no callback claimed is done.
-    if (pending_count == 0 || XEventsQueued(key_display, QueuedAlready) > 0) return;
-    for (int i = 0; i < pending_count; ++i)
-        if (pending_keys[i].kind == report_kind::none) act_on_unreported(pending_keys[i]);
-    pending_count = 0;
+    static XKeyEvent taken[tap_capacity];
+    int count = 0;
+    {
+        const std::lock_guard<std::mutex> hold(tap_mutex);
+        for (; count < tapped_count; ++count)
+            taken[count] = tapped_keys[(tapped_first + count) % tap_capacity];
+        tapped_first = 0;
+        tapped_count = 0;
+    }
+    const int64_t now_ms = monotonic_ms();
+    for (int i = 0; i < count; ++i) {
+        if (taken[i].type == KeyPress)
+            resolve_press(taken[i], now_ms);
+        else
+            resolve_release(taken[i], now_ms);
+    }
+    window_keys_deliver(now_ms);
 }
 
-keyboard_start_state x11_keyboard_start_state() {
-    keyboard_start_state state{};
+int64_t key_taps_retry_ms() {
+    return window_keys_waiting() > 0 ? key_retry_ms : -1;
+}
+
+window_keyboard_state x11_keyboard_start_state() {
+    window_keyboard_state state{};
     Display* display = open_own_display();
     if (!display) return state;
     XkbStateRec xkb{};
@@ -343,6 +318,8 @@ void lock_keys_step() {
     static bool opened = false;
     static unsigned num_mask = 0;
     if (!window_keyboard_ready.load()) return;
+    const window_key_hooks& hooks = window_key_hooks_installed();
+    if (!hooks.lock_states) return;
     if (!opened) {
         opened = true;
         display = open_own_display();
@@ -351,6 +328,6 @@ void lock_keys_step() {
     if (!display) return;
     XkbStateRec xkb{};
     if (XkbGetState(display, XkbUseCoreKbd, &xkb) != Success) return;
-    keyboard_sync_locks((scroll_lock_presses.load() & 1) != 0, (xkb.locked_mods & LockMask) != 0,
-                        (xkb.locked_mods & num_mask) != 0);
+    hooks.lock_states((window_scroll_lock_presses.load() & 1) != 0,
+                      (xkb.locked_mods & LockMask) != 0, (xkb.locked_mods & num_mask) != 0);
 }

@@ -16,6 +16,7 @@
 #include "runtime/display/window_startup.h"
 #include "runtime/display/window_state.h"
 #include "runtime/input/device_table.h"
+#include "runtime/input/key_callbacks.h"
 #include "runtime/input/key_events.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/image.h"
@@ -81,11 +82,13 @@ void take_command_line() {
 }
 
 // A start with a window reads the lock keys and held modifiers from the X server; a start
-// without one (tests, tools) begins with every lock off and no key held.
+// without one (tests, tools) begins with every lock off and no key held. The window layer hands
+// its key events to the input layer from now on.
 void keyboard_startup() {
     keyboard_bring_in_locks(keyboard_from_display ? x11_keyboard_start_state()
-                                                  : keyboard_start_state{});
+                                                  : window_keyboard_state{});
     keyboard_empty_queues();
+    keyboard_install_window_hooks();
 }
 
 // The steps of start-up, in order. A subsystem with tables to prepare adds its step here, after

@@ -1,21 +1,11 @@
-// Code page 437 to Unicode: the table loaded fonts look characters up in, and the BASIC
-// operations that read and change it.
-//
-// cp437_to_unicode starts as the IBM mapping with the graphic symbols for codes 1-31 and 127,
-// and with 0 and 255 mapped to U+0020. The program thread may change entries at any time; a
-// frame builder drawing a loaded font reads them from its own thread, so entries are atomic
-// (relaxed: each entry stands alone, no ordering between entries is promised).
+// Code page 437 to Unicode: the BASIC operations that read and change the table loaded fonts
+// look characters up in (the table itself lives in runtime/core/cp437_table.h, where the keyboard
+// reaches it too), and text conversions through it.
 #pragma once
 
-#include <atomic>
+#include "runtime/core/cp437_table.h"
+
 #include <cstdint>
-
-extern std::atomic<uint16_t> cp437_to_unicode[256];
-
-// The code point for a one-byte character code (only the low 8 bits of code count).
-inline uint16_t unicode_of_code(uint32_t code) {
-    return cp437_to_unicode[code & 0xFF].load(std::memory_order_relaxed);
-}
 
 // BASIC operations (program thread). Out-of-range arguments are error 5.
 void set_unicode_mapping(int32_t code_point, int32_t code);

@@ -1,5 +1,6 @@
 // Keyboard handling driven through the key entry points: BIOS buffer bytes, the flag bytes, the
 // keys the runtime acts on itself, the key-code ring, ON KEY traps and soft keys.
+#include "runtime/core/cp437_table.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
 #include "runtime/core/rt_string.h"
@@ -9,6 +10,7 @@
 #include "runtime/input/key_callbacks.h"
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
+#include "runtime/platform/window_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,9 @@ class keys : public testing::Test {
         mark = temp_mark_now();
     }
     void TearDown() override {
+        // Tests write the high bytes of the head and tail words; a fresh start has them 0.
+        emulated_memory[0x41B] = 0;
+        emulated_memory[0x41D] = 0;
         memcpy(on_key_table, saved_rows, sizeof saved_rows);
         keyboard_reset_state();
         reset_flags();
@@ -190,8 +195,8 @@ TEST_F(keys, damaged_head_or_tail_words_empty_the_buffer_and_never_steer_writes)
         size_t offset;
         uint16_t value;
     };
-    const damage cases[] = {{0x41A, 0x1F},   {0x41C, 0x3E},   {0x41A, 0x10},
-                            {0x41C, 0x0120}, {0x41A, 0xFFFE}, {0x41C, 0x00}};
+    const damage cases[] = {
+        {0x41A, 0x1F}, {0x41C, 0x3E}, {0x41A, 0x10}, {0x41A, 0xFFFE}, {0x41C, 0x00}};
     for (const damage& d : cases) {
         SCOPED_TRACE(d.offset == 0x41A ? "head" : "tail");
         SCOPED_TRACE(d.value);
@@ -201,10 +206,10 @@ TEST_F(keys, damaged_head_or_tail_words_empty_the_buffer_and_never_steer_writes)
         emulated_memory[0x43F] = 0x5A;
         emulated_memory[0x41D] = 0x5A;
         emu_store16(d.offset, d.value);
-        // Reading a damaged buffer finds it empty and repairs it.
+        // Reading a damaged buffer finds it empty and repairs it (the low bytes are the offsets).
         EXPECT_EQ(inkey(), "");
-        EXPECT_EQ(emu_load16(0x41A), 0x1E);
-        EXPECT_EQ(emu_load16(0x41C), 0x1E);
+        EXPECT_EQ(emulated_memory[0x41A], 0x1E);
+        EXPECT_EQ(emulated_memory[0x41C], 0x1E);
         // Writing into a damaged buffer also starts from empty, inside the slots.
         emu_store16(d.offset, d.value);
         tap('b');
@@ -213,6 +218,21 @@ TEST_F(keys, damaged_head_or_tail_words_empty_the_buffer_and_never_steer_writes)
         EXPECT_EQ(emulated_memory[0x43F], 0x5A);
         EXPECT_EQ(inkey(), "b");
     }
+}
+
+TEST_F(keys, high_bytes_of_head_and_tail_words_never_cost_the_queued_keys) {
+    tap('a');
+    tap('b');
+    emulated_memory[0x41B] = 0x12;
+    emulated_memory[0x41D] = 0x34;
+    EXPECT_EQ(inkey(), "a");
+    tap('c');
+    EXPECT_EQ(inkey(), "b");
+    EXPECT_EQ(inkey(), "c");
+    EXPECT_EQ(inkey(), "");
+    // What the program wrote into the high bytes stays as it wrote it.
+    EXPECT_EQ(emulated_memory[0x41B], 0x12);
+    EXPECT_EQ(emulated_memory[0x41D], 0x34);
 }
 
 TEST_F(keys, flag_bytes_follow_modifiers_locks_and_insert) {
@@ -254,7 +274,7 @@ TEST_F(keys, flag_bytes_follow_modifiers_locks_and_insert) {
 }
 
 TEST_F(keys, lock_keys_at_start_and_from_the_timer_step) {
-    keyboard_start_state start{};
+    window_keyboard_state start{};
     start.scroll_lock_on = true;
     start.caps_lock_on = true;
     start.left_ctrl_down = true;
@@ -423,15 +443,167 @@ TEST_F(keys, on_key_traps_catch_keys_before_the_buffer) {
 TEST_F(keys, soft_keys_type_their_text_and_hide_their_release) {
     rt_str* text = str_new(3, false);
     memcpy(text->data, "ok\r", 3);
-    on_key_table[2].soft_key_text = text;
+    soft_key_set(2, text);
+    // The key subsystem keeps its own copy: the program's string may change or go.
+    memcpy(text->data, "xyz", 3);
+    str_free(text);
+    uint8_t copy[8] = {};
+    EXPECT_EQ(soft_key_copy(2, copy, sizeof copy), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(copy), 3), "ok\r");
     key_down_event(key_f1 + 256);
     EXPECT_EQ(queued(), (std::vector<std::pair<int, int>>{{'o', 0x18}, {'k', 0x25}, {13, 0x1C}}));
     key_up_event(key_f1 + 256);
     const int32_t ring[] = {'o', -'o', 'k', -'k', 13, -13, 0};
     for (int32_t e : ring)
         EXPECT_EQ(key_hit(), e);
-    on_key_table[2].soft_key_text = nullptr;
-    str_free(text);
+    soft_key_set(2, nullptr);
+    tap(key_f1 + 256);
+    EXPECT_EQ(queued().size(), 4u);
+}
+
+// What the window layer hands up: the key itself (Enter, not Ctrl+M) with its modifiers, and a
+// character as its Unicode code point.
+struct window_case {
+    const char* name;
+    std::vector<int32_t> held; // key codes held while the key is struck
+    uint32_t character;
+    window_key key;
+    std::vector<std::pair<int, int>> expected;
+};
+
+TEST_F(keys, window_events_give_the_table_bytes_for_the_key_itself) {
+    const int32_t shift = key_left_shift, ctrl = key_right_ctrl, alt = key_left_alt;
+    const window_key none = window_key::none;
+    const window_case cases[] = {
+        {"Ctrl+Enter", {ctrl}, 13, none, {{0x0A, 0x1C}}},
+        {"Ctrl+Backspace", {ctrl}, 8, none, {{0x7F, 0x0E}}},
+        {"Ctrl+Tab", {ctrl}, 9, none, {{0, 0x94}}},
+        {"Ctrl+m", {ctrl}, 'm', none, {{0x0D, 0x32}}},
+        {"Ctrl+h", {ctrl}, 'h', none, {{0x08, 0x23}}},
+        {"Ctrl+Shift+2 (@)", {ctrl, shift}, '@', none, {{0, 0x03}}},
+        {"Alt+Backspace", {alt}, 8, none, {{0, 0x0E}}},
+        {"Shift+Tab", {shift}, 0, window_key::left_tab, {{0, 0x0F}}},
+        {"Delete", {}, 0, window_key::delete_key, {{0, 0x53}}},
+        {"Delete as a character", {}, 0x7F, none, {{0, 0x53}}},
+        {"F11", {}, 0, window_key(int32_t(window_key::f1) + 10), {{0, 0x85}}},
+        {"Ctrl+F12", {ctrl}, 0, window_key::f12, {{0, 0x8A}}},
+        {"keypad 7", {}, 0, window_key(int32_t(window_key::keypad_digit_0) + 7), {{'7', 0x47}}},
+        {"keypad Home", {}, 0, window_key(int32_t(window_key::keypad_insert) + 7), {{0, 0x47}}},
+        {"keypad Enter with Ctrl", {ctrl}, 0, window_key::keypad_enter, {{0x0A, 0x1C}}},
+        {"e acute", {}, 0xE9, none, {{0x82, 0}}},
+        {"capital E acute", {shift}, 0xC9, none, {{0x90, 0}}},
+        {"a diaeresis", {}, 0xE4, none, {{0x84, 0}}},
+        {"n tilde", {}, 0xF1, none, {{0xA4, 0}}},
+        {"pound sign", {}, 0xA3, none, {{0x9C, 0}}},
+        {"Greek alpha (in the code page)", {}, 0x3B1, none, {{0xE0, 0}}},
+        {"euro sign", {}, 0x20AC, none, {}},
+        {"Greek lambda", {}, 0x3BB, none, {}},
+        {"Cyrillic zhe", {}, 0x416, none, {}},
+        {"smiling face (a graphic below 128)", {}, 0x263A, none, {}},
+    };
+    for (const window_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard_reset_state();
+        for (int32_t m : c.held)
+            key_down_event(m);
+        const window_key_event press{true, c.character, c.key, 0};
+        EXPECT_TRUE(window_key_hook(press, true));
+        window_key_event release = press;
+        release.press = false;
+        EXPECT_TRUE(window_key_hook(release, true));
+        for (int32_t m : c.held)
+            key_up_event(m);
+        EXPECT_EQ(queued(), c.expected);
+    }
+}
+
+TEST_F(keys, typed_characters_follow_the_unicode_table) {
+    const uint16_t saved = cp437_to_unicode[200].load();
+    cp437_to_unicode[200].store(0x20AC);
+    EXPECT_TRUE(window_key_hook({true, 0x20AC, window_key::none, 0}, true));
+    cp437_to_unicode[200].store(saved);
+    EXPECT_EQ(queued(), (std::vector<std::pair<int, int>>{{200, 0}}));
+}
+
+TEST_F(keys, ctrl_scroll_lock_is_break_and_scroll_lock_alone_toggles_its_state) {
+    EXPECT_TRUE(window_key_hook({true, 0, window_key::scroll_lock, 0}, true));
+    EXPECT_TRUE(window_key_hook({false, 0, window_key::scroll_lock, 0}, true));
+    EXPECT_EQ(emulated_memory[0x417], 0x10);
+    EXPECT_EQ(exit_requested.load(), 0);
+    key_down_event(key_left_ctrl);
+    EXPECT_TRUE(window_key_hook({true, 0, window_key::scroll_lock, window_mod_ctrl}, true));
+    EXPECT_EQ(exit_requested.load(), 1);
+}
+
+// The window layer's queue in front of the hooks, driven with the times it would see.
+class window_key_queue : public keys {
+  protected:
+    void SetUp() override {
+        keys::SetUp();
+        window_keys_clear();
+        keyboard_install_window_hooks();
+    }
+    void TearDown() override {
+        window_keys_clear();
+        keys::TearDown();
+    }
+    static void type(const std::string& text, int64_t now_ms) {
+        for (const char ch : text) {
+            window_keys_push({true, uint8_t(ch), window_key::none, 0}, now_ms);
+            window_keys_push({false, uint8_t(ch), window_key::none, 0}, now_ms);
+        }
+    }
+    static std::string read_all() {
+        std::string got;
+        for (std::string k = inkey(); !k.empty(); k = inkey())
+            got += k;
+        return got;
+    }
+};
+
+TEST_F(window_key_queue, a_burst_waits_in_order_for_a_program_that_reads) {
+    const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+    type(typed, 1000);
+    window_keys_deliver(1000);
+    EXPECT_EQ(queued().size(), 15u);
+    // The sixteenth press waits, and its release and everything after it wait behind it.
+    EXPECT_EQ(window_keys_waiting(), int(2 * (typed.size() - 15)));
+    std::string got = inkey();
+    got += inkey();
+    got += inkey();
+    window_keys_deliver(1200);
+    EXPECT_EQ(queued().size(), 15u);
+    for (int64_t t = 1300; window_keys_waiting() > 0 && t < 1500; t += 10) {
+        got += read_all();
+        window_keys_deliver(t);
+    }
+    got += read_all();
+    EXPECT_EQ(got, typed);
+    EXPECT_EQ(window_keys_waiting(), 0);
+}
+
+TEST_F(window_key_queue, a_program_that_never_reads_still_loses_keys_but_no_time) {
+    type("abcdefghijklmnopqrst", 0);
+    window_keys_deliver(0);
+    window_keys_deliver(key_wait_limit_ms - 1);
+    EXPECT_GT(window_keys_waiting(), 0);
+    // Half a second without room: the waiting keys go up and the full buffer drops them.
+    window_keys_deliver(key_wait_limit_ms);
+    EXPECT_EQ(window_keys_waiting(), 0);
+    EXPECT_EQ(is_key_held('t'), 0);
+    // The program still does not read: a new key is handed up (and dropped) at once.
+    type("u", 600);
+    window_keys_deliver(600);
+    EXPECT_EQ(window_keys_waiting(), 0);
+    EXPECT_EQ(key_hit(), 'a');
+    // Once it reads again, keys wait for room again.
+    EXPECT_EQ(inkey(), "a");
+    type("vw", 700);
+    window_keys_deliver(700);
+    EXPECT_EQ(window_keys_waiting(), 2);
+    EXPECT_EQ(read_all(), "bcdefghijklmnov");
+    window_keys_deliver(710);
+    EXPECT_EQ(read_all(), "w");
 }
 
 } // namespace
