@@ -75,25 +75,39 @@ constexpr named_keysym named_keysyms[] = {
     {XK_Control_R, window_key::right_ctrl},
     {XK_Alt_L, window_key::left_alt},
     {XK_Alt_R, window_key::right_alt},
-    {XK_KP_Decimal, window_key::keypad_point},
-    {XK_KP_Separator, window_key::keypad_point},
     {XK_KP_Divide, window_key::keypad_slash},
     {XK_KP_Multiply, window_key::keypad_star},
     {XK_KP_Subtract, window_key::keypad_minus},
     {XK_KP_Add, window_key::keypad_plus},
     {XK_KP_Enter, window_key::keypad_enter},
-    {XK_KP_Insert, window_key::keypad_insert},
-    {XK_KP_End, window_key(int32_t(window_key::keypad_insert) + 1)},
-    {XK_KP_Down, window_key(int32_t(window_key::keypad_insert) + 2)},
-    {XK_KP_Next, window_key(int32_t(window_key::keypad_insert) + 3)},
-    {XK_KP_Left, window_key(int32_t(window_key::keypad_insert) + 4)},
-    {XK_KP_Begin, window_key(int32_t(window_key::keypad_insert) + 5)},
-    {XK_KP_Right, window_key(int32_t(window_key::keypad_insert) + 6)},
-    {XK_KP_Home, window_key(int32_t(window_key::keypad_insert) + 7)},
-    {XK_KP_Up, window_key(int32_t(window_key::keypad_insert) + 8)},
-    {XK_KP_Prior, window_key(int32_t(window_key::keypad_insert) + 9)},
-    {XK_KP_Delete, window_key::keypad_delete},
 };
+
+// The keys of the keypad's number block, 0-9 and the point, in the order of their digits: X names
+// each by its digit or its cursor role (Num Lock and Shift decide which), the runtime by its place
+// and the Num Lock state alone, and lets Shift choose the table column.
+struct keypad_keysyms {
+    KeySym digit;
+    KeySym cursor;
+};
+constexpr keypad_keysyms keypad_block[11] = {
+    {XK_KP_0, XK_KP_Insert}, {XK_KP_1, XK_KP_End},          {XK_KP_2, XK_KP_Down},
+    {XK_KP_3, XK_KP_Next},   {XK_KP_4, XK_KP_Left},         {XK_KP_5, XK_KP_Begin},
+    {XK_KP_6, XK_KP_Right},  {XK_KP_7, XK_KP_Home},         {XK_KP_8, XK_KP_Up},
+    {XK_KP_9, XK_KP_Prior},  {XK_KP_Decimal, XK_KP_Delete},
+};
+unsigned num_lock_modifier = Mod2Mask;
+
+window_key keypad_key_of(KeySym keysym, unsigned state) {
+    for (int n = 0; n < 11; ++n) {
+        const keypad_keysyms& k = keypad_block[n];
+        if (keysym != k.digit && keysym != k.cursor && !(n == 10 && keysym == XK_KP_Separator))
+            continue;
+        if (!(state & num_lock_modifier)) return window_key(int32_t(window_key::keypad_insert) + n);
+        return n == 10 ? window_key::keypad_point
+                       : window_key(int32_t(window_key::keypad_digit_0) + n);
+    }
+    return window_key::none;
+}
 
 window_key named_key_of(KeySym keysym, const XKeyEvent& event) {
     // Pause and Break share a keycode, whose key symbols differ between keymaps; Ctrl decides.
@@ -103,8 +117,8 @@ window_key named_key_of(KeySym keysym, const XKeyEvent& event) {
         return window_key::scroll_lock;
     if (keysym >= XK_F1 && keysym <= XK_F12)
         return window_key(int32_t(window_key::f1) + int32_t(keysym - XK_F1));
-    if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
-        return window_key(int32_t(window_key::keypad_digit_0) + int32_t(keysym - XK_KP_0));
+    if (const window_key keypad = keypad_key_of(keysym, event.state); keypad != window_key::none)
+        return keypad;
     for (const named_keysym& n : named_keysyms)
         if (n.keysym == keysym) return n.key;
     return window_key::none;
@@ -248,6 +262,7 @@ void keyboard_window_setup(Display* display, Window window) {
         r = {};
     pause_keycode = XKeysymToKeycode(display, XK_Pause);
     scroll_lock_keycode = XKeysymToKeycode(display, XK_Scroll_Lock);
+    num_lock_modifier = num_lock_mask(display);
     // A held key then repeats as presses with a single release, as a PC keyboard does.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);

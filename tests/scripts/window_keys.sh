@@ -58,10 +58,20 @@ cases=(
     "Insert|00 52" "shift+Insert|00 52" "ctrl+Insert|00 92" "alt+Insert|00 a2"
     "Delete|00 53" "shift+Delete|00 53" "ctrl+Delete|00 93" "alt+Delete|00 a3"
     "shift|-" "ctrl|-" "alt|-"
+    "KP_Home|00 47" "shift+KP_Home|37 47" "ctrl+KP_Home|00 77" "KP_Up|00 48" "KP_Begin|00 4c"
+    "ctrl+KP_Begin|00 8f" "KP_Insert|00 52" "shift+KP_Delete|2e 53" "ctrl+KP_Delete|00 93"
+    "KP_Divide|2f 35" "ctrl+KP_Divide|00 95" "alt+KP_Divide|00 a4" "KP_Multiply|2a 37"
+    "ctrl+KP_Multiply|00 96" "alt+KP_Multiply|00 37" "KP_Subtract|2d 4a" "ctrl+KP_Subtract|00 8e"
+    "KP_Add|2b 4e" "alt+KP_Add|00 4e" "KP_Enter|0d 1c" "ctrl+KP_Enter|0a 1c" "alt+KP_Enter|00 a6"
     "eacute|82 00" "shift+Eacute|90 00" "adiaeresis|84 00" "ntilde|a4 00" "ssharp|e1 00"
     "sterling|9c 00" "Greek_alpha|e0 00" "EuroSign|-" "Greek_lambda|-" "Cyrillic_a|-"
     "dead_acute e|82 00" "dead_diaeresis u|81 00" "dead_grave a|85 00" "dead_circumflex o|93 00"
 )
+
+# The symbols beyond ASCII get keys of their own, as on a keyboard layout that has them.
+"$(tool_path bind_keysyms)" eacute adiaeresis ntilde ssharp sterling Greek_alpha EuroSign \
+    Greek_lambda Cyrillic_a dead_acute dead_diaeresis dead_grave dead_circumflex ||
+    fail "cannot bind the key symbols"
 
 start_bg "$test_tmp/out" "$test_tmp/err" "$(tool_path key_probe)"
 probe_pid=$bg_pid
