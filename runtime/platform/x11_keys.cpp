@@ -17,14 +17,10 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <langinfo.h>
 
 #include <atomic>
-#include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
-#include <string>
 
 namespace {
 
@@ -36,6 +32,8 @@ int tapped_count = 0;
 
 // Main thread only from here on.
 Display* key_display = nullptr;
+Window key_window = 0;
+bool input_method_tried = false;
 XIM input_method = nullptr;
 XIC input_context = nullptr;
 KeyCode pause_keycode = 0;
@@ -219,23 +217,19 @@ void resolve_release(const XKeyEvent& tapped, int64_t now_ms) {
         window_keys_push({false, 0, key, modifiers_of(tapped.state)}, now_ms);
 }
 
-// Xlib's compose support, with the desktop's locale when it has UTF-8 text, else C.UTF-8 (the
-// compose table is chosen by locale). The process's own locale is left as it was.
-void open_input_method(Display* display, Window window) {
-    const char* current = setlocale(LC_CTYPE, nullptr);
-    const std::string saved = current ? current : "C";
-    const char* chosen = setlocale(LC_CTYPE, "");
-    if (!chosen || strcmp(nl_langinfo(CODESET), "UTF-8") != 0 || !XSupportsLocale())
-        setlocale(LC_CTYPE, "C.UTF-8");
+// Xlib's compose support in the process's own locale (the runtime never changes it, so this is
+// normally "C", whose compose table holds the Latin-1 compositions: in a UTF-8 locale Xlib reads
+// a table thirty times larger, which took 130-220 ms here against 4-7 ms). Opened on the first
+// key rather than at start-up, so the first frame never waits for it.
+void open_input_method() {
+    input_method_tried = true;
     // Xlib's local compose only: an input server would answer asynchronously, past the taps.
     XSetLocaleModifiers("@im=none");
-    input_method = XOpenIM(display, nullptr, nullptr, nullptr);
-    if (input_method) {
-        input_context = XCreateIC(input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                                  XNClientWindow, window, XNFocusWindow, window, nullptr);
-        if (input_context) XSetICFocus(input_context);
-    }
-    setlocale(LC_CTYPE, saved.c_str());
+    input_method = XOpenIM(key_display, nullptr, nullptr, nullptr);
+    if (!input_method) return;
+    input_context = XCreateIC(input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                              XNClientWindow, key_window, XNFocusWindow, key_window, nullptr);
+    if (input_context) XSetICFocus(input_context);
 }
 
 unsigned num_lock_mask(Display* display) {
@@ -258,6 +252,7 @@ Display* open_own_display() {
 
 void keyboard_window_setup(Display* display, Window window) {
     key_display = display;
+    key_window = window;
     for (resolved& r : resolved_press)
         r = {};
     pause_keycode = XKeysymToKeycode(display, XK_Pause);
@@ -266,7 +261,6 @@ void keyboard_window_setup(Display* display, Window window) {
     // A held key then repeats as presses with a single release, as a PC keyboard does.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);
-    open_input_method(display, window);
     window_keyboard_ready.store(true);
 }
 
@@ -291,6 +285,7 @@ void key_taps_drain() {
         tapped_first = 0;
         tapped_count = 0;
     }
+    if (count > 0 && !input_method_tried) open_input_method();
     const int64_t now_ms = monotonic_ms();
     for (int i = 0; i < count; ++i) {
         if (taken[i].type == KeyPress)
