@@ -32,8 +32,7 @@ pass "Ctrl+Break at a question: exit code 0, no end prompt"
 
 # Return and Pause reach the program together (it is stopped while they are typed): the answer
 # ends its statement, and the statement check holds the program there. Shift is held around them
-# so that its release, which has a callback, comes right after Pause (which has none) and the
-# window layer acts on Pause in the same pass as on Return.
+# so that Pause is not the last event of the burst.
 quiz_start
 quiz_type_answer 1 "$first_prompt" "yes"
 wait_screen_row "$quiz_window" 1 "${first_prompt}yes"
