@@ -7,7 +7,7 @@
 // ("0d 1c" for Enter). "ready" is printed once the program is running. A test can stop the
 // process (SIGSTOP) while it types to see what a busy program receives afterwards.
 #include "runtime/core/run_state.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/input/bios_keyboard.h"
 #include "runtime/input/key_events.h"
 
