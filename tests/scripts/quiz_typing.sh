@@ -23,8 +23,9 @@ send_keys "$quiz_window" space
 quiz_ends_with_0 "answers in one burst"
 pass "four answers typed in one burst: Good Job, Ann"
 
-# The symbols beyond ASCII get keys of their own, as on a keyboard layout that has them.
-"$(tool_path bind_keysyms)" dead_acute udiaeresis EuroSign ntilde ||
+# The symbols beyond ASCII get keys of their own, as on a keyboard layout that has them, and a
+# key held a little long on a loaded machine does not repeat.
+"$(tool_path bind_keysyms)" --no-repeat dead_acute udiaeresis EuroSign ntilde ||
     fail "cannot bind the key symbols"
 quiz_start
 quiz_answer 1 "$first_prompt" "yes"

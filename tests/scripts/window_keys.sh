@@ -68,8 +68,9 @@ cases=(
     "dead_acute e|82 00" "dead_diaeresis u|81 00" "dead_grave a|85 00" "dead_circumflex o|93 00"
 )
 
-# The symbols beyond ASCII get keys of their own, as on a keyboard layout that has them.
-"$(tool_path bind_keysyms)" eacute adiaeresis ntilde ssharp sterling Greek_alpha EuroSign \
+# The symbols beyond ASCII get keys of their own, as on a keyboard layout that has them, and a
+# key held a little long on a loaded machine does not repeat.
+"$(tool_path bind_keysyms)" --no-repeat eacute adiaeresis ntilde ssharp sterling Greek_alpha EuroSign \
     Greek_lambda Cyrillic_a dead_acute dead_diaeresis dead_grave dead_circumflex ||
     fail "cannot bind the key symbols"
 

@@ -1,17 +1,20 @@
 // Gives key symbols that the X server's keymap lacks a key of their own, as a keyboard layout
 // with those keys has them.
 //
-// Usage: bind_keysyms KEYSYM...   (X key symbol names: eacute, dead_acute, EuroSign...)
+// Usage: bind_keysyms [--no-repeat] KEYSYM...   (X key symbol names: eacute, dead_acute...)
 // Each symbol not yet on a key is put on a keycode that carries no symbol, with its lower-case
 // form on the first level and its upper-case form on the second. Without this, xdotool puts a
 // missing symbol on a spare key only for the moment of the press and takes it off again at once,
 // and a client that reads its events a little later finds the key with nothing on it.
+// --no-repeat also turns the server's auto-repeat off: on a loaded machine a synthetic key can
+// stay down past the repeat delay, and a dead key struck twice composes to a symbol of its own.
 // Exit status: 0 done; 1 no display, an unknown name or no spare keycode left.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -29,6 +32,10 @@ int main(int argc, char** argv) {
     // This client's own copy of the keymap does not follow its changes: remember them here.
     std::vector<KeySym> bound;
     for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--no-repeat") {
+            XAutoRepeatOff(display);
+            continue;
+        }
         const KeySym keysym = XStringToKeysym(argv[i]);
         if (keysym == NoSymbol) {
             fprintf(stderr, "bind_keysyms: unknown key symbol %s\n", argv[i]);
