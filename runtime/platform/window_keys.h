@@ -6,8 +6,9 @@
 // The window layer never names the runtime's key codes: the input layer installs the hooks at
 // start-up and turns each event into its own codes. Events are handed up strictly in the order
 // they happened. An event the key hook refuses (the program's buffer is full) stays at the head
-// of the queue, and everything after it waits behind it, until the hook takes it or it has
-// waited key_wait_limit_ms; then it is handed up with may_wait false and must be taken (the
+// of the queue, and everything after it waits behind it, until the hook takes it or the program
+// has made no room for key_wait_limit_ms (counted from its arrival or the last event the hook
+// took, whichever is later); then it is handed up with may_wait false and must be taken (the
 // buffer drops it as a full buffer always has). Main thread only, except the hooks table, which
 // is written once at start-up before any thread reads it.
 #pragma once

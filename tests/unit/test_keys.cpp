@@ -582,6 +582,19 @@ TEST_F(window_key_queue, a_burst_waits_in_order_for_a_program_that_reads) {
     EXPECT_EQ(window_keys_waiting(), 0);
 }
 
+TEST_F(window_key_queue, a_slow_reader_gets_the_whole_burst) {
+    // Far more keys than the program takes in half a second: each waits while room keeps coming.
+    const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+    type(typed, 0);
+    std::string got;
+    for (int64_t t = 0; t < 40 * 300 && (window_keys_waiting() > 0 || got.size() < typed.size());
+         t += 300) {
+        window_keys_deliver(t);
+        got += inkey();
+    }
+    EXPECT_EQ(got, typed);
+}
+
 TEST_F(window_key_queue, a_program_that_never_reads_still_loses_keys_but_no_time) {
     type("abcdefghijklmnopqrst", 0);
     window_keys_deliver(0);
