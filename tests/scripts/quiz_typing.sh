@@ -32,7 +32,9 @@ quiz_answer 1 "$first_prompt" "yes"
 wait_screen_row "$quiz_window" 3 "${name_prompt% }"
 type_text "$quiz_window" "Jos"
 send_keys "$quiz_window" dead_acute e
-LC_ALL=C.UTF-8 type_text "$quiz_window" " Müller€ñ"
+# By key symbol name: xdotool types a character beyond ASCII through a Unicode key symbol of its
+# own making, which no key carries, and puts it on a spare key only for the moment of the press.
+send_keys "$quiz_window" space M udiaeresis l l e r EuroSign ntilde
 send_keys "$quiz_window" Return
 name=$'Jos\x82 M\x81ller\xa4'
 quiz_answer 4 "$sky_prompt" "blue"

@@ -6,9 +6,9 @@
 #   next key. Each combination is followed by a marker key (Ctrl+F9), so one that must leave
 #   nothing shows as nothing between two markers. Alt+Enter is left out: it switches the window
 #   to full screen.
+# - Ctrl+Scroll Lock acts as Break: the program ends with exit code 0.
 # - forty keys typed while the program is stopped all arrive, in order, once it runs again,
 #   though the buffer holds fifteen.
-# - Ctrl+Scroll Lock acts as Break: the program ends with exit code 0.
 source "$(dirname "$0")/lib/x11.sh"
 require_build_dir
 require_display
@@ -109,26 +109,32 @@ done
 [ "$wrong" = 0 ] || fail "$wrong of ${#cases[@]} key combinations differ from the table"
 pass "${#cases[@]} key combinations leave the table's character and scan bytes"
 
+# Ctrl+Scroll Lock is Break: the program ends with exit code 0 (and nothing on stderr, where
+# sanitizer reports land).
+send_keys "$w" ctrl+Scroll_Lock
+wait_exit "$probe_pid" 10
+[ "$exit_code" = 0 ] || fail "Ctrl+Scroll Lock: exit code $exit_code"
+[ ! -s "$test_tmp/err" ] || fail "stderr: $(cat "$test_tmp/err")"
+pass "Ctrl+Scroll Lock ends the program as Break does, exit code 0"
+
 # Type-ahead: forty keys reach a stopped program at once when it runs again.
-start_bg "$test_tmp/out" "$test_tmp/err" "$(tool_path key_probe)"
+start_bg "$test_tmp/out2" "$test_tmp/err2" "$(tool_path key_probe)"
 probe_pid=$bg_pid
 w=$(window_of_pid "$probe_pid" rt_window 20)
-for _ in $(seq 100); do grep -q '^ready$' "$test_tmp/out" && break; sleep 0.1; done
+for _ in $(seq 100); do grep -q '^ready$' "$test_tmp/out2" && break; sleep 0.1; done
 typed="abcdefghijklmnopqrstuvwxyz0123456789ABCD"
 kill -STOP "$probe_pid"
 type_text "$w" "$typed"
 kill -CONT "$probe_pid"
 for _ in $(seq 100); do
-    [ "$(grep -vc '^ready$' "$test_tmp/out")" -ge "${#typed}" ] && break
+    [ "$(grep -vc '^ready$' "$test_tmp/out2")" -ge "${#typed}" ] && break
     sleep 0.1
 done
-arrived=$(grep -v '^ready$' "$test_tmp/out" | while read -r c _; do printf "\\x$c"; done)
+arrived=$(grep -v '^ready$' "$test_tmp/out2" | while read -r c _; do printf "\\x$c"; done)
 arrived=$(printf "$arrived")
 [ "$arrived" = "$typed" ] || fail "typed ahead '$typed', the program got '$arrived'"
 pass "forty keys typed while the program was stopped all arrive in order"
-
-# Ctrl+Scroll Lock is Break.
-send_keys "$w" ctrl+Scroll_Lock
+send_keys "$w" ctrl+Pause
 wait_exit "$probe_pid" 10
-[ "$exit_code" = 0 ] || fail "Ctrl+Scroll Lock: exit code $exit_code"
-pass "Ctrl+Scroll Lock ends the program as Break does, exit code 0"
+[ "$exit_code" = 0 ] && [ ! -s "$test_tmp/err2" ] ||
+    fail "after the type-ahead: exit code $exit_code, stderr: $(cat "$test_tmp/err2")"
