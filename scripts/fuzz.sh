@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer binaries with clang (AddressSanitizer+UBSan) and runs one target.
+#   scripts/fuzz.sh TARGET [SECONDS] [extra libFuzzer options...]
+# TARGET is a tests/fuzz/TARGET.cpp. New inputs go to build/fuzz/corpus/TARGET (the seed corpus in
+# tests/fuzz/corpus/TARGET is only read); crashes are written to build/fuzz/artifacts/. The test
+# suite itself never needs clang: it replays the seed corpora with g++ builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options]}
+seconds=${2:-600}
+shift $(( $# >= 2 ? 2 : 1 ))
+
+if ! command -v clang++ >/dev/null; then
+    echo "fuzz: installing clang"
+    if [ "$(id -u)" -eq 0 ]; then apt-get install -y -qq clang; else sudo apt-get install -y -qq clang; fi
+fi
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "fuzz_$target"
+
+# Absolute paths: the runtime's start-up moves to the executable's folder.
+root=$(pwd)
+work=$root/build/fuzz/corpus/$target
+mkdir -p "$work" "$root/build/fuzz/artifacts"
+exec "$root/build/fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$root/build/fuzz/artifacts/$target-" "$@" "$work" "$root/tests/fuzz/corpus/$target"
