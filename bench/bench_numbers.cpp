@@ -3,7 +3,7 @@
 // with "%9.2f", READ of 10,000 reals from DATA against strtod over the same text, and RND against
 // a bare multiply-add loop.
 #include "runtime/core/rt_string.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/numbers/number_text.h"
 #include "runtime/numbers/print_using.h"
 #include "runtime/numbers/random.h"

@@ -4,7 +4,7 @@
 // DATA, and a position that only moves forward or back to an item's start.
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/numbers/read_data.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // template. Four items walk the template in turn.
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "runtime/numbers/print_using.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
-#include "runtime/core/startup.h"
+#include "runtime/process/startup.h"
 #include "test_take_error.h"
 
 #include <gtest/gtest.h>
