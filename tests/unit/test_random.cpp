@@ -99,6 +99,7 @@ TEST_F(Random, RandomizeWithoutSeedAsksThroughLineInput) {
     }
     program.join();
     stop_program.store(0);
+    keyboard_reset_state(); // the BIOS buffer's pointers back where start-up puts them
     EXPECT_EQ(row_text(1), "Random-number seed (-32768 to 32767)? -2");
     EXPECT_EQ(rnd_state, 0xFFFEABu); // -2 AND 0xFFFF above the kept low byte
     EXPECT_EQ(cursor_row(), 2);
