@@ -72,6 +72,7 @@ TEST_F(PrintUsing, NumericFields) {
         {".##", d, 0.5, ".50"},
         {".##", d, 0.996, "%1.00"},
         {".##", d, -0.5, "%-.50"},
+        {".##", d, -0.05, "%-.05"}, // no room for the sign: too wide for the field
         {"#", i, 0, "0"},
         {"#", i, 7, "7"},
         {"#", i, -7, "%-7"},
