@@ -46,6 +46,21 @@ void overflow_back(int32_t* position, int32_t start) {
     raise_error(error_overflow);
 }
 
+// READ into a 64-bit integer through one of the integer converters.
+template <typename T>
+T read_integer(const uint8_t* data, int32_t* position, int32_t length,
+               bool (*convert)(const scanned_number*, T*)) {
+    const int32_t start = *position;
+    scanned_number n;
+    if (!scan_item(data, position, length, &n)) return 0;
+    T value;
+    if (!convert(&n, &value)) {
+        overflow_back(position, start);
+        return 0;
+    }
+    return value;
+}
+
 } // namespace
 
 double read_data_number(const uint8_t* data, int32_t* position, int32_t length, uint32_t type) {
@@ -61,27 +76,11 @@ double read_data_number(const uint8_t* data, int32_t* position, int32_t length, 
 }
 
 int64_t read_data_int64(const uint8_t* data, int32_t* position, int32_t length) {
-    const int32_t start = *position;
-    scanned_number n;
-    if (!scan_item(data, position, length, &n)) return 0;
-    int64_t value;
-    if (!number_to_int64(&n, &value)) {
-        overflow_back(position, start);
-        return 0;
-    }
-    return value;
+    return read_integer<int64_t>(data, position, length, number_to_int64);
 }
 
 uint64_t read_data_uint64(const uint8_t* data, int32_t* position, int32_t length) {
-    const int32_t start = *position;
-    scanned_number n;
-    if (!scan_item(data, position, length, &n)) return 0;
-    uint64_t value;
-    if (!number_to_uint64(&n, &value)) {
-        overflow_back(position, start);
-        return 0;
-    }
-    return value;
+    return read_integer<uint64_t>(data, position, length, number_to_uint64);
 }
 
 void read_data_string(const uint8_t* data, int32_t* position, int32_t length, rt_str* variable) {

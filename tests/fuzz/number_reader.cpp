@@ -2,9 +2,8 @@
 // kind of target (numbers of each type code, 64-bit integers, strings) until the DATA runs out.
 // The first byte picks the order of targets; what must hold is no crash, no read outside the
 // DATA, and a position that only moves forward or back to an item's start.
-#include "runtime/core/errors.h"
+#include "fuzz_runtime.h"
 #include "runtime/core/rt_string.h"
-#include "runtime/process/startup.h"
 #include "runtime/numbers/read_data.h"
 
 #include <cstdint>
@@ -29,11 +28,7 @@ constexpr int type_count = int(sizeof type_codes / sizeof type_codes[0]);
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        runtime_prepare_headless();
-        return true;
-    }();
-    (void)ready;
+    fuzz_runtime_ready();
     if (size == 0 || size > 1 << 16) return 0;
     const uint8_t pick = data[0];
     // The DATA text in a buffer of its own size, so ASan sees a read past its end.
@@ -54,15 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             read_data_uint64(bytes, &position, length);
         else
             read_data_string(bytes, &position, length, variable);
-        const int32_t error = pending_error.exchange(0);
-        event_pending.store(0);
+        const int32_t error = fuzz_take_error();
         if (position < before || position > length) std::abort();
         if (error != 0 && error != 2 && error != 4 && error != 6) std::abort();
         // A failed number leaves the position on its item: skip the item as a string would.
         if (error != 0 && position == before) {
             read_data_string(bytes, &position, length, variable);
-            pending_error.store(0);
-            event_pending.store(0);
+            fuzz_take_error();
             if (position == before) break;
         }
     }

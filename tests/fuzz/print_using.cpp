@@ -3,9 +3,8 @@
 // bytes 1-10 are the value's bytes (an int64, uint64, float, double or 80-bit extended, so NaN,
 // infinities, denormals and extremes all occur), byte 11 the first template position, the rest the
 // template. Four items walk the template in turn.
-#include "runtime/core/errors.h"
+#include "fuzz_runtime.h"
 #include "runtime/core/rt_string.h"
-#include "runtime/process/startup.h"
 #include "runtime/numbers/print_using.h"
 
 #include <cstdint>
@@ -19,11 +18,7 @@ constexpr size_t header_bytes = 12;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        runtime_prepare_headless();
-        return true;
-    }();
-    (void)ready;
+    fuzz_runtime_ready();
     if (size < header_bytes || size > 4096) return 0;
     uint8_t value[16] = {};
     std::memcpy(value, data + 1, 10);
@@ -65,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             position = using_string(tmpl, position, text, result);
             break;
         }
-        const int32_t error = pending_error.exchange(0);
-        event_pending.store(0);
+        const int32_t error = fuzz_take_error();
         if (error != 0 && error != 5 && error != 13) std::abort();
         if (position < 0 || position > tmpl->len) std::abort();
     }
