@@ -58,6 +58,7 @@ double power(long double a, long double b) {
     }
     const double x = double(a), y = double(b);
     const double r = std::pow(x, y);
-    if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return refuse(error_overflow);
+    // Finite operands as given: an extended operand beyond the double range is finite too.
+    if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) return refuse(error_overflow);
     return r;
 }

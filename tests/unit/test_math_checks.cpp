@@ -35,6 +35,7 @@ TEST_F(MathChecks, DomainsAndLimits) {
     check("10^400", power(10, 400), 0, 6);
     check("(-10)^401", power(-10, 401), 0, 6);
     check("inf^2", power(inf, 2), inf, 0);
+    check("1E400 (extended) ^ 1", power(1e400L, 1), 0, 6);
     check("10^-400", power(10, -400), 0, 0);
     EXPECT_TRUE(std::isnan(log_function(std::nan(""))));
     EXPECT_EQ(take_error(), 0);
