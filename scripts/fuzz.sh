@@ -10,9 +10,17 @@ target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options]}
 seconds=${2:-600}
 shift $(( $# >= 2 ? 2 : 1 ))
 
-if ! command -v clang++ >/dev/null; then
-    echo "fuzz: installing clang"
-    if [ "$(id -u)" -eq 0 ]; then apt-get install -y -qq clang; else sudo apt-get install -y -qq clang; fi
+# clang and its runtime libraries (libFuzzer and the sanitizers; Debian only recommends the latter).
+packages=(clang libclang-rt-14-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "fuzz: installing ${missing[*]}"
+    as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "fuzz_$target"
