@@ -8,6 +8,7 @@
 #include "runtime/process/program_end.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
+#include "runtime/files/file_table.h"
 #include "runtime/input/bios_keyboard.h"
 #include "runtime/platform/threads.h"
 #include "runtime/screen/clear.h"
@@ -57,7 +58,7 @@ void windowed_ending() {
 } // namespace
 
 void end_program() {
-    // Open files are closed here once the file table exists; the quiz opens none.
+    close_all_files();
     close_intercepted.store(0);
     // The window is never hidden in this program and it has neither a console nor hosted mode,
     // so the windowed ending is the one path.

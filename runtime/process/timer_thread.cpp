@@ -13,6 +13,7 @@
 #include "runtime/core/runtime_clock.h"
 #include "runtime/process/startup.h"
 #include "runtime/display/frame_ring.h"
+#include "runtime/files/file_table.h"
 #include "runtime/input/bios_keyboard.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
@@ -42,8 +43,8 @@ void exit_sequence() {
     key_queue_nudge();
     const uint32_t all_parked = parked_program_thread | parked_on_timer_thread;
     while (parked_threads.load() != all_parked) sleep_ms(16);
-    // Open files are closed here once the file table exists; with none open there is nothing
-    // to flush.
+    // Every write went straight to its file, so closing only releases descriptors and locks.
+    close_all_files();
     end_process(program_exit_code.load());
 }
 
