@@ -11,6 +11,7 @@
 #include "runtime/files/file_table.h"
 #include "runtime/files/files_number_text.h"
 #include "runtime/screen/image.h"
+#include "runtime/screen/page_access.h"
 #include "runtime/screen/text_output.h"
 
 #include <cstdio>
@@ -227,7 +228,7 @@ void files_statement(const rt_str* pattern, int32_t given) {
     dir_listing_free(&listing);
     if (pending_error.load() != 0) return;
     const uint64_t free_bytes = fs_free_bytes(folder);
-    if (write_image()->cursor_x != 1) print_text("", 1, false);
+    if (shared_load(write_image()->cursor_x) != 1) print_text("", 1, false);
     char line[48] = {};
     files_number_text(int64_t(free_bytes > uint64_t(INT64_MAX) ? INT64_MAX : free_bytes), line,
                       sizeof line);
