@@ -161,19 +161,30 @@ void field_unlink(rt_str* s) {
     drop_link(s);
 }
 
-void get_record(int32_t number, int64_t record, int32_t given) {
-    if (pending_error.load() != 0) return;
-    file_record* rec = random_file(number);
-    if (!rec) return;
-    if (!rec->can_read) {
+// The checks of GET and PUT of a whole record; gives the record's byte offset (-1 for the
+// current position) or raises and gives false.
+static bool record_offset(int32_t number, int64_t record, int32_t given, bool put,
+                          file_record** rec, int64_t* offset) {
+    if (pending_error.load() != 0) return false;
+    *rec = random_file(number);
+    if (!*rec) return false;
+    if (put ? !(*rec)->can_write : !(*rec)->can_read) {
         raise_error(error_path_file_access);
-        return;
+        return false;
     }
-    int64_t offset = -1;
-    if (given && (record < 1 || __builtin_mul_overflow(record - 1, rec->record_length, &offset))) {
+    *offset = -1;
+    if (given &&
+        (record < 1 || __builtin_mul_overflow(record - 1, (*rec)->record_length, offset))) {
         raise_error(error_bad_record_number);
-        return;
+        return false;
     }
+    return true;
+}
+
+void get_record(int32_t number, int64_t record, int32_t given) {
+    file_record* rec = nullptr;
+    int64_t offset = -1;
+    if (!record_offset(number, record, given, false, &rec, &offset)) return;
     const int32_t code =
         file_read(file_index_of(number), offset, rec->record_buffer, rec->record_length);
     if (code != 0 && code != raw_short_read) {
@@ -184,18 +195,9 @@ void get_record(int32_t number, int64_t record, int32_t given) {
 }
 
 void put_record(int32_t number, int64_t record, int32_t given) {
-    if (pending_error.load() != 0) return;
-    file_record* rec = random_file(number);
-    if (!rec) return;
-    if (!rec->can_write) {
-        raise_error(error_path_file_access);
-        return;
-    }
+    file_record* rec = nullptr;
     int64_t offset = -1;
-    if (given && (record < 1 || __builtin_mul_overflow(record - 1, rec->record_length, &offset))) {
-        raise_error(error_bad_record_number);
-        return;
-    }
+    if (!record_offset(number, record, given, true, &rec, &offset)) return;
     const int32_t code =
         file_write(file_index_of(number), offset, rec->record_buffer, rec->record_length);
     if (code != 0) raise_error(raw_code_error(code));

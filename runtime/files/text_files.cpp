@@ -60,6 +60,19 @@ void assign_empty(rt_str* variable) {
     str_assign(variable, empty_string);
 }
 
+// The first byte of a line or field: at the end of the file the variable becomes empty and the
+// read is error 62; after a raised error nothing changes. True when collecting may start.
+bool starts_a_read(int32_t ch, rt_str* variable) {
+    if (ch == file_char_error) return false;
+    if (ch == file_char_end) {
+        assign_empty(variable);
+        raise_error(error_input_past_end);
+        return false;
+    }
+    collected.count = 0;
+    return true;
+}
+
 void step_back(int32_t index) {
     file_seek(index, file_tell(index) - 1);
 }
@@ -204,13 +217,7 @@ void line_input_statement(int32_t number, rt_str* variable) {
 void line_input_from_file(int32_t index, rt_str* variable) {
     if (pending_error.load() != 0) return;
     int32_t ch = read_file_char(index);
-    if (ch == file_char_error) return;
-    if (ch == file_char_end) {
-        assign_empty(variable);
-        raise_error(error_input_past_end);
-        return;
-    }
-    collected.count = 0;
+    if (!starts_a_read(ch, variable)) return;
     while (ch >= 0 && !is_line_end(ch)) {
         if (!collect(uint8_t(ch))) return;
         ch = read_file_char(index);
@@ -228,13 +235,7 @@ void input_string_field(int32_t number, rt_str* variable) {
     int32_t ch = read_file_char(index);
     while (is_blank_or_tab(ch))
         ch = read_file_char(index);
-    if (ch == file_char_error) return;
-    if (ch == file_char_end) {
-        assign_empty(variable);
-        raise_error(error_input_past_end);
-        return;
-    }
-    collected.count = 0;
+    if (!starts_a_read(ch, variable)) return;
     if (ch == '"') {
         for (ch = read_file_char(index); ch >= 0 && ch != '"'; ch = read_file_char(index))
             if (!collect(uint8_t(ch))) return;
