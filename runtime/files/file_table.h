@@ -9,8 +9,9 @@
 //   handed out is all zeros except its new open serial, which is never reused.
 // - position is the byte offset of the next read or write, never negative; every read and write
 //   moves it by exactly the bytes moved.
-// - Only text input (mode 3) keeps a read cache; nothing writes through such a record, and the
-//   cache is dropped whenever its position is set.
+// - Only text input (mode 3) keeps a read cache (nothing writes through such a record); a read
+//   is served from it only when the whole range at the position lies inside it, else it is
+//   filled again from the position, so a file that grew is seen once the cache runs out.
 // Program thread only, except close_all_files, which the exit sequence calls once the program
 // thread has parked.
 #pragma once
