@@ -39,6 +39,12 @@ int32_t eof_function(int32_t number) {
     int32_t index = -1;
     file_record* rec = open_file(number, &index);
     if (!rec) return 0;
+    if (rec->mode == mode_input) {
+        // The read cache usually holds the next byte already: no need to ask for the size.
+        uint64_t cached = 0;
+        const uint8_t* next = file_cached_bytes(index, &cached);
+        if (cached > 0) return next[0] == ctrl_z ? -1 : 0;
+    }
     const int64_t size = file_size(index);
     if (size < 0) {
         raise_error(error_path_file_access);

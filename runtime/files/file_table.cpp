@@ -252,6 +252,27 @@ int32_t file_write(int32_t index, int64_t offset, const void* bytes, int64_t cou
     return file_write_parts(index, &part, 1);
 }
 
+const uint8_t* file_cached_bytes(int32_t index, uint64_t* count) {
+    *count = 0;
+    if (!valid_index(index)) return nullptr;
+    file_record& rec = file_table[index];
+    if (rec.mode != mode_input || !rec.can_read || !rec.cache) return nullptr;
+    const int64_t pos = rec.position;
+    if (pos < rec.cache_start || uint64_t(pos - rec.cache_start) >= rec.cache_count) {
+        rec.cache_start = pos;
+        if (fio_read_at(file_handles[index].fd, uint64_t(pos), rec.cache, read_cache_bytes,
+                        &rec.cache_count) != 0)
+            rec.cache_count = 0;
+    }
+    const uint64_t from = uint64_t(pos - rec.cache_start);
+    *count = rec.cache_count > from ? rec.cache_count - from : 0;
+    return rec.cache + from;
+}
+
+void file_consume(int32_t index, uint64_t count) {
+    if (valid_index(index)) file_table[index].position += int64_t(count);
+}
+
 int32_t file_at_end(int32_t index) {
     if (!valid_index(index)) return raw_not_in_use;
     const int64_t size = file_size(index);

@@ -92,6 +92,11 @@ int64_t file_tell(int32_t index);
 int32_t file_read(int32_t index, int64_t offset, void* buffer, int64_t count);
 int32_t file_write(int32_t index, int64_t offset, const void* bytes, int64_t count);
 int32_t file_write_parts(int32_t index, const fio_part* parts, int32_t part_count);
+// Text input: the bytes the read cache holds from the position on, filling it when it holds none
+// there; *count 0 at the end of the file, after a failed read, or for other modes. The bytes stay
+// valid until the next read; file_consume moves the position over those a caller took.
+const uint8_t* file_cached_bytes(int32_t index, uint64_t* count);
+void file_consume(int32_t index, uint64_t count);
 int32_t file_at_end(int32_t index);
 int32_t file_eof_flag(int32_t index);
 int32_t file_number_state(int32_t number);

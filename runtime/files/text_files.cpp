@@ -12,6 +12,7 @@
 #include "runtime/files/file_table.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -31,23 +32,46 @@ struct collector {
 };
 collector collected = {nullptr, 0, 0};
 
-bool collect(uint8_t byte) {
-    if (collected.count == collected.capacity) {
-        if (collected.capacity >= longest_string) {
-            raise_error(error_out_of_string_space);
-            return false;
-        }
-        int64_t capacity = collected.capacity ? collected.capacity * 2 : 256;
-        if (capacity > longest_string) capacity = longest_string;
-        void* grown = std::realloc(collected.bytes, size_t(capacity));
-        if (!grown) {
-            raise_error(error_out_of_memory);
-            return false;
-        }
-        collected.bytes = static_cast<uint8_t*>(grown);
-        collected.capacity = capacity;
+// Makes room for n more collected bytes; false (with the error raised) when there is none.
+bool collect_room(int64_t n) {
+    if (collected.count + n <= collected.capacity) return true;
+    if (collected.count + n > longest_string) {
+        raise_error(error_out_of_string_space);
+        return false;
     }
+    int64_t capacity = collected.capacity ? collected.capacity : 256;
+    while (capacity < collected.count + n)
+        capacity *= 2;
+    if (capacity > longest_string) capacity = longest_string;
+    void* grown = std::realloc(collected.bytes, size_t(capacity));
+    if (!grown) {
+        raise_error(error_out_of_memory);
+        return false;
+    }
+    collected.bytes = static_cast<uint8_t*>(grown);
+    collected.capacity = capacity;
+    return true;
+}
+
+bool collect(uint8_t byte) {
+    if (!collect_room(1)) return false;
     collected.bytes[collected.count++] = byte;
+    return true;
+}
+
+// Takes the run of ordinary bytes (no CR, LF or Ctrl+Z) that the read cache holds at the
+// position in one step; the byte that ends the run is left for read_file_char.
+bool collect_plain_run(int32_t index) {
+    uint64_t count = 0;
+    const uint8_t* bytes = file_cached_bytes(index, &count);
+    uint64_t n = 0;
+    while (n < count && bytes[n] != '\r' && bytes[n] != '\n' && bytes[n] != ctrl_z)
+        n++;
+    if (n == 0) return true;
+    if (!collect_room(int64_t(n))) return false;
+    std::memcpy(collected.bytes + collected.count, bytes, size_t(n));
+    collected.count += int64_t(n);
+    file_consume(index, n);
     return true;
 }
 
@@ -219,7 +243,7 @@ void line_input_from_file(int32_t index, rt_str* variable) {
     int32_t ch = read_file_char(index);
     if (!starts_a_read(ch, variable)) return;
     while (ch >= 0 && !is_line_end(ch)) {
-        if (!collect(uint8_t(ch))) return;
+        if (!collect(uint8_t(ch)) || !collect_plain_run(index)) return;
         ch = read_file_char(index);
     }
     if (ch == file_char_error) return;
