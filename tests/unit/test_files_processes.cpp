@@ -38,7 +38,8 @@ class probe {
         posix_spawn_file_actions_addclose(&actions, from_child[0]);
         const std::string tool = probe_path();
         std::vector<std::string> args;
-        if (as_nobody)
+        // Without root the test is already unprivileged.
+        if (as_nobody && geteuid() == 0)
             args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                     tool};
         else
