@@ -5,6 +5,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
+#include "runtime/files/field_buffers.h"
 #include "runtime/files/file_table.h"
 #include "runtime/files/open_close.h"
 #include "runtime/process/startup.h"
@@ -47,6 +48,15 @@ inline int32_t open_as(const std::string& name, int32_t mode, int32_t number,
                        int64_t record_length = -1, int32_t access = 0, int32_t lock = 0) {
     open_statement(name_of(name), mode, access, lock, number, record_length, record_length != -1);
     return take_error();
+}
+
+// FIELD #number, first AS a, second AS b, on two new string variables.
+inline void field_two(int32_t number, int64_t first, int64_t second, rt_str** a, rt_str** b) {
+    *a = str_new(0, false);
+    *b = str_new(0, false);
+    field_start(number);
+    field_add(*a, first);
+    field_add(*b, second);
 }
 
 inline int remove_entry(const char* path, const struct stat*, int, struct FTW*) {

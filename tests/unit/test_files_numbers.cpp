@@ -46,11 +46,9 @@ TEST_F(FilesNumbers, InputNumbersNeedAnInputFile) {
 
 TEST_F(FilesNumbers, LsetAndRsetFillTheirSlices) {
     ASSERT_EQ(open_as("f.dat", open_random, 1, 20), 0);
-    rt_str* a = str_new(0, false);
-    rt_str* b = str_new(0, false);
-    field_start(1);
-    field_add(a, 5);
-    field_add(b, 15);
+    rt_str* a = nullptr;
+    rt_str* b = nullptr;
+    field_two(1, 5, 15, &a, &b);
     left_set(a, name_of("ab"));
     right_set(b, name_of("xyz"));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(file_of(1)->record_buffer), 20),

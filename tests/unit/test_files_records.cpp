@@ -162,11 +162,9 @@ TEST_F(FilesRecords, RandomVariablesMoveRecordByRecord) {
 
 TEST_F(FilesRecords, FieldTiesSlicesAndPutWritesTheWholeRecord) {
     ASSERT_EQ(open_as("f.dat", open_random, 1, 20), 0);
-    rt_str* a = str_new(0, false);
-    rt_str* b = str_new(0, false);
-    field_start(1);
-    field_add(a, 5);
-    field_add(b, 15);
+    rt_str* a = nullptr;
+    rt_str* b = nullptr;
+    field_two(1, 5, 15, &a, &b);
     ASSERT_EQ(take_error(), 0);
     EXPECT_EQ(bytes_of(a), std::string(5, '\0'));
     EXPECT_EQ(bytes_of(b), std::string(15, '\0'));
@@ -192,11 +190,9 @@ TEST_F(FilesRecords, FieldTiesSlicesAndPutWritesTheWholeRecord) {
 
 TEST_F(FilesRecords, FieldErrors) {
     ASSERT_EQ(open_as("f.dat", open_random, 1, 20), 0);
-    rt_str* a = str_new(0, false);
-    rt_str* b = str_new(0, false);
-    field_start(1);
-    field_add(a, 10);
-    field_add(b, 11);
+    rt_str* a = nullptr;
+    rt_str* b = nullptr;
+    field_two(1, 10, 11, &a, &b);
     EXPECT_EQ(take_error(), 50);
     EXPECT_NE(a->field_link, nullptr);
     EXPECT_EQ(b->field_link, nullptr);
@@ -246,11 +242,9 @@ TEST_F(FilesRecords, StaleTiesNeverTouchANewFile) {
 TEST_F(FilesRecords, FreedTiedStringsLeaveTheList) {
     write_whole_file("f.dat", "0123456789");
     ASSERT_EQ(open_as("f.dat", open_random, 1, 10), 0);
-    rt_str* a = str_new(0, false);
-    rt_str* b = str_new(0, false);
-    field_start(1);
-    field_add(a, 4);
-    field_add(b, 6);
+    rt_str* a = nullptr;
+    rt_str* b = nullptr;
+    field_two(1, 4, 6, &a, &b);
     str_free(a);
     EXPECT_EQ(file_of(1)->field_count, 1);
     get_record(1, 1, 1);
