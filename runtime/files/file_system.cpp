@@ -9,7 +9,7 @@
 #include "runtime/core/run_state.h"
 #include "runtime/files/file_errors.h"
 #include "runtime/files/file_table.h"
-#include "runtime/files/files_number_text.h"
+#include "runtime/numbers/number_text.h"
 #include "runtime/screen/image.h"
 #include "runtime/screen/page_access.h"
 #include "runtime/screen/text_output.h"
@@ -229,11 +229,11 @@ void files_statement(const rt_str* pattern, int32_t given) {
     if (pending_error.load() != 0) return;
     const uint64_t free_bytes = fs_free_bytes(folder);
     if (shared_load(write_image()->cursor_x) != 1) print_text("", 1, false);
-    char line[48] = {};
-    files_number_text(int64_t(free_bytes > uint64_t(INT64_MAX) ? INT64_MAX : free_bytes), line,
-                      sizeof line);
-    std::strncat(line, " Bytes free", sizeof line - std::strlen(line) - 1);
-    print_text(line, 1, false);
+    const int32_t mark = temp_mark_now();
+    rt_str* figure =
+        str_of_int64(int64_t(free_bytes > uint64_t(INT64_MAX) ? INT64_MAX : free_bytes));
+    print_string(str_concat(figure, str_from_cstring(" Bytes free")), 1);
+    temp_release(mark, 0);
 }
 
 // 1 for a folder, 0 for anything else, -1 when the name does not exist or cannot be mapped.

@@ -1,6 +1,4 @@
 // INPUT # of numbers over read_file_char, with the number reader's scanner and converters.
-// The scanner and converters belong to the numbers layer: the build leaves this file out while
-// runtime/numbers/ is not in the tree (see CMakeLists.txt).
 #include "runtime/files/input_numbers.h"
 
 #include "runtime/core/errors.h"

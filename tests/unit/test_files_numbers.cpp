@@ -1,5 +1,4 @@
-// INPUT # of numbers and LSET/RSET into FIELD slices: the file side of the numbers layer, tested
-// with that layer (the build leaves this file out while runtime/numbers/ is not in the tree).
+// INPUT # of numbers and LSET/RSET into FIELD slices: the file side of the numbers layer.
 #include "runtime/files/field_buffers.h"
 #include "runtime/files/input_numbers.h"
 #include "runtime/numbers/string_fill.h"
