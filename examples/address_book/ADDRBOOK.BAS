@@ -1,0 +1,36 @@
+10 REM Address book kept in a random file, with a sorted report written as a text file
+20 DIM NAMES$(4), CITIES$(4)
+30 OPEN "ADDRBOOK.DAT" FOR RANDOM AS #1 LEN = 32
+40 FIELD #1, 16 AS NM$, 16 AS CT$
+50 FOR I = 1 TO 4
+60   READ N$, C$
+70   LSET NM$ = N$
+80   RSET CT$ = C$
+90   PUT #1, I
+100 NEXT I
+110 FOR I = 1 TO 4
+120   GET #1, I
+130   NAMES$(I) = RTRIM$(NM$)
+140   CITIES$(I) = LTRIM$(CT$)
+150 NEXT I
+160 CLOSE #1
+170 FOR I = 1 TO 3
+180   FOR J = 1 TO 4 - I
+190     IF NAMES$(J) > NAMES$(J + 1) THEN SWAP NAMES$(J), NAMES$(J + 1): SWAP CITIES$(J), CITIES$(J + 1)
+200   NEXT J
+210 NEXT I
+220 OPEN "REPORT.TXT" FOR OUTPUT AS #2
+230 FOR I = 1 TO 4
+240   PRINT #2, USING "## \          \ &"; I; NAMES$(I); CITIES$(I)
+250 NEXT I
+260 CLOSE #2
+270 OPEN "REPORT.TXT" FOR INPUT AS #2
+280 WHILE NOT EOF(2)
+290   LINE INPUT #2, L$
+300   PRINT L$
+310 WEND
+320 CLOSE #2
+330 FILES "*.DAT"
+340 END
+350 DATA "Maria Lopez", "Lisbon", "Ann Smith", "Oslo"
+360 DATA "Zoe Chen", "Taipei", "Bob Brown", "Leeds"
