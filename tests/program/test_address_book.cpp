@@ -57,9 +57,15 @@ TEST_F(AddressBook, WritesItsFilesAndShowsTheSortedReportAndTheListing) {
               " 1 Ann Smith    Oslo\r\n 2 Bob Brown    Leeds\r\n"
               " 3 Maria Lopez  Lisbon\r\n 4 Zoe Chen     Taipei\r\n");
 
-    character_key_event(' ', 1, 0);
-    character_key_event(' ', 0, 0);
-    EXPECT_TRUE(wait_until([] { return exit_requested.load() != 0; }, 20000));
+    // The end throws away keys typed before its prompt showed, so a key struck at the moment it
+    // appeared may be taken as one of those: strike again until the program has ended.
+    bool ended = false;
+    for (int tries = 0; tries < 20 && !ended; tries++) {
+        character_key_event(' ', 1, 0);
+        character_key_event(' ', 0, 0);
+        ended = wait_until([] { return exit_requested.load() != 0; }, 500);
+    }
+    EXPECT_TRUE(ended);
     // The program closed its files before the end.
     EXPECT_EQ(file_number_state(1), 0);
     EXPECT_EQ(file_number_state(2), 0);
