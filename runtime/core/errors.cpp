@@ -110,7 +110,9 @@ const error_text critical_messages[] = {
     {271, "END/SYSTEM called within SUB _GL's scope"},
 };
 
-bool in_critical_band(int32_t n) { return n >= 300 && n <= 313; }
+bool in_critical_band(int32_t n) {
+    return n >= critical_band_first && n <= critical_band_last;
+}
 
 } // namespace
 
@@ -121,7 +123,7 @@ const char* error_message(int32_t n) {
 }
 
 bool critical_error_text(int32_t n, const char** text, char* title, int title_size) {
-    if (n >= 502 && n <= 518) {
+    if (n >= critical_out_of_memory_first && n <= critical_out_of_memory_last) {
         *text = "Out of memory";
         snprintf(title, size_t(title_size), "Critical Error #%" PRIi32, n - 500);
         return true;
@@ -130,7 +132,8 @@ bool critical_error_text(int32_t n, const char** text, char* title, int title_si
         if (e.number != n) continue;
         *text = e.message;
         // 257 is the allocation failure of the first table and carries its number like 502-518.
-        snprintf(title, size_t(title_size), n == 257 ? "Critical Error #1" : "Critical Error");
+        snprintf(title, size_t(title_size),
+                 n == critical_out_of_memory ? "Critical Error #1" : "Critical Error");
         return true;
     }
     return false;
@@ -143,7 +146,7 @@ int32_t raise_error(int32_t n) {
         show_message_box(text, title, mb_system_modal);
         end_process(0);
     }
-    if (n <= 0) n = 5;
+    if (n <= 0) n = error_illegal_function_call;
     int32_t expected = 0;
     if (!pending_error.compare_exchange_strong(expected, n)) return expected;
     event_pending.store(1);

@@ -33,6 +33,25 @@ constexpr int32_t critical_fp_fault = 11; // a hardware arithmetic fault (divisi
 constexpr int32_t critical_out_of_memory = 257;
 constexpr int32_t critical_out_of_memory_2 = 502;
 constexpr int32_t critical_out_of_memory_3 = 503;
+// The string stores' own allocation failures, each with its own title number.
+constexpr int32_t critical_descriptor_stack = 508;     // free_descriptors cannot grow
+constexpr int32_t critical_low_area_list = 509;        // low_area_list cannot grow
+constexpr int32_t critical_string_space_list = 510;    // string_space_list cannot grow
+constexpr int32_t critical_temp_list = 511;            // temp_list cannot grow
+constexpr int32_t critical_string_space = 512;         // string_space cannot be reallocated
+constexpr int32_t critical_low_area_full = 513;        // low_area full after compaction
+constexpr int32_t critical_low_descriptor = 514;       // a low_desc would overlap string bytes
+constexpr int32_t critical_fixed_low_descriptor = 515; // the same, for a fixed-length string
+// INPUT cannot copy the page it edits (its snapshot, its work image).
+constexpr int32_t critical_input_snapshot = 516;
+constexpr int32_t critical_input_work = 517;
+// Every number from the first to the last out-of-memory number is critical ("Out of memory",
+// titled with the number minus 500).
+constexpr int32_t critical_out_of_memory_first = 502;
+constexpr int32_t critical_out_of_memory_last = 518;
+// Errors in this band are recorded like others but end the process at the statement check.
+constexpr int32_t critical_band_first = 300;
+constexpr int32_t critical_band_last = 313;
 
 int32_t raise_error(int32_t n);
 void statement_event_check(int32_t line);

@@ -8,6 +8,7 @@
 //   external and fixed_length bytes belong to someone else and are left alone.
 // - string_space_used after a free is 32 bytes past the last live string (or 0), so the space
 //   behind the most recent string is reused at once.
+#include "runtime/core/errors.h"
 #include "runtime/core/rt_string_internal.h"
 
 #include "runtime/core/run_state.h"
@@ -61,7 +62,7 @@ rt_str* str_fixed(uint8_t* memory, int32_t len, bool temp) {
     }
     if (low_area && memory > low_area && memory < low_area + low_area_size) {
         low_area_top -= 4;
-        if (low_area_top < low_area_used) string_memory_failure(515);
+        if (low_area_top < low_area_used) string_memory_failure(critical_fixed_low_descriptor);
         s->low_desc = low_area + low_area_top;
         s->low_desc_offset = uint16_t(low_area_top);
         low_desc_write(s);

@@ -58,9 +58,9 @@ static rt_str** grow_slots(rt_str** slots, int64_t old_slots, int64_t new_slots,
 }
 
 static void new_descriptor_block() {
-    // No number is set aside for this; 508 is the failure of the descriptor store's other half.
+    // No number is set aside for this; the descriptor stack's number stands for the whole store.
     void* block = std::calloc(descriptors_per_block, sizeof(rt_str));
-    if (!block) string_memory_failure(508);
+    if (!block) string_memory_failure(critical_descriptor_stack);
     descriptor_block = static_cast<rt_str*>(block);
     descriptor_block_used = 0;
 }
@@ -78,7 +78,8 @@ rt_str* descriptor_take() {
 void descriptor_release(rt_str* s) {
     if (free_descriptor_count >= free_descriptor_capacity) {
         int64_t doubled = int64_t(free_descriptor_capacity) * 2;
-        free_descriptors = grow_slots(free_descriptors, free_descriptor_capacity, doubled, 508);
+        free_descriptors = grow_slots(free_descriptors, free_descriptor_capacity, doubled,
+                                      critical_descriptor_stack);
         free_descriptor_capacity = int32_t(doubled);
     }
     free_descriptors[free_descriptor_count++] = s;
@@ -87,7 +88,7 @@ void descriptor_release(rt_str* s) {
 void temp_register(rt_str* s) {
     if (temp_list_count > temp_list_capacity) {
         int64_t slots = int64_t(temp_list_capacity) + 1;
-        temp_list = grow_slots(temp_list, slots, slots * 2, 511);
+        temp_list = grow_slots(temp_list, slots, slots * 2, critical_temp_list);
         temp_list_capacity = int32_t(slots * 2 - 1);
     }
     s->temp_index = temp_list_count;
@@ -128,7 +129,8 @@ static void area_list_tidy(bool low) {
     list.count = live;
     if (live >= list.capacity / 2) {
         int64_t slots = int64_t(list.capacity) + 1;
-        list.slots = grow_slots(list.slots, slots, slots * 2, low ? 509 : 510);
+        list.slots = grow_slots(list.slots, slots, slots * 2,
+                                low ? critical_low_area_list : critical_string_space_list);
         list.capacity = int32_t(slots * 2 - 1);
     }
 }
@@ -153,7 +155,7 @@ void low_desc_write(const rt_str* s) {
 // Copies the live bytes into a block of new_size and points every listed string into it.
 static void string_space_move_to(size_t new_size) {
     uint8_t* grown = static_cast<uint8_t*>(std::malloc(new_size));
-    if (!grown) string_memory_failure(512);
+    if (!grown) string_memory_failure(critical_string_space);
     std::memcpy(grown, string_space, string_space_used);
     for (int32_t i = 0; i < string_space_list.count; i++) {
         rt_str* s = string_space_list.slots[i];
@@ -201,7 +203,7 @@ static void low_area_compact(size_t extra) {
         write += size_t(s->len);
     }
     low_area_used = uint32_t(write);
-    if (low_area_used + extra > low_area_top) string_memory_failure(513);
+    if (low_area_used + extra > low_area_top) string_memory_failure(critical_low_area_full);
 }
 
 void area_compact(bool low, size_t extra) {
@@ -220,15 +222,17 @@ static rt_str** allocate_slots(int32_t slots, int32_t failure) {
 void strings_static_init() {
     if (string_space) return;
     new_descriptor_block();
-    free_descriptors = allocate_slots(descriptors_per_block, 508);
+    free_descriptors = allocate_slots(descriptors_per_block, critical_descriptor_stack);
     free_descriptor_capacity = descriptors_per_block;
-    string_space_list = {allocate_slots(initial_list_slots, 510), 0, initial_list_slots - 1};
-    low_area_list = {allocate_slots(initial_list_slots, 509), 0, initial_list_slots - 1};
-    temp_list = allocate_slots(initial_list_slots, 511);
+    string_space_list = {allocate_slots(initial_list_slots, critical_string_space_list), 0,
+                         initial_list_slots - 1};
+    low_area_list = {allocate_slots(initial_list_slots, critical_low_area_list), 0,
+                     initial_list_slots - 1};
+    temp_list = allocate_slots(initial_list_slots, critical_temp_list);
     temp_list_capacity = initial_list_slots - 1;
     temp_list_count = 1;
     string_space = static_cast<uint8_t*>(std::malloc(initial_string_space_bytes));
-    if (!string_space) string_memory_failure(512);
+    if (!string_space) string_memory_failure(critical_string_space);
     string_space_size = initial_string_space_bytes;
     string_space_used = 0;
 }
@@ -262,7 +266,7 @@ rt_str* str_new_low(uint32_t len, bool temp) {
         return s;
     }
     low_area_top -= 4;
-    if (low_area_top < low_area_used) string_memory_failure(514);
+    if (low_area_top < low_area_used) string_memory_failure(critical_low_descriptor);
     s->low_desc = low_area + low_area_top;
     s->low_desc_offset = uint16_t(low_area_top);
     low_desc_write(s);

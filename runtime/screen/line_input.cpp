@@ -301,9 +301,9 @@ bool start(input_run& run, int32_t count) {
     run.edited = write_page_handle();
     set_read_page(run.edited);
     run.snapshot = copy_image(run.edited, 0, passed_handle);
-    if (run.snapshot == -1) raise_error(516);
+    if (run.snapshot == -1) raise_error(critical_input_snapshot);
     run.work = copy_image(run.edited, 0, passed_handle);
-    if (run.work == -1) raise_error(517);
+    if (run.work == -1) raise_error(critical_input_work);
     if (pending_error.load() != 0) return false;
     img_rec* page = write_image();
     run.start_x = page->cursor_x;
