@@ -23,6 +23,8 @@ on_key_row on_key_table[on_key_rows] = {};
 device_event_row* device_event_table = nullptr;
 std::atomic<uint8_t> device_traps_on[trap_devices + 1] = {};
 std::atomic<uint32_t> sleep_wake{0};
+std::atomic<int64_t> on_timer_rest_ms{250};
+std::atomic<uint32_t> on_timer_rests{0};
 const event_handler* program_handlers = nullptr;
 int32_t program_handler_count = 0;
 
@@ -104,13 +106,14 @@ namespace {
 std::mutex on_timer_rest_mutex;
 std::condition_variable on_timer_rest;
 bool on_timer_wake_flag = false;
-// Longest rest without a wake; only a safety net, every arming and every stop wakes the thread.
-constexpr int64_t on_timer_rest_ms = 250;
 
 void on_timer_wait_for_work() {
     std::unique_lock<std::mutex> lock(on_timer_rest_mutex);
-    on_timer_rest.wait_for(lock, std::chrono::milliseconds(on_timer_rest_ms),
-                           [] { return on_timer_wake_flag; });
+    if (!on_timer_wake_flag) {
+        on_timer_rests.fetch_add(1);
+        on_timer_rest.wait_for(lock, std::chrono::milliseconds(on_timer_rest_ms.load()),
+                               [] { return on_timer_wake_flag; });
+    }
     on_timer_wake_flag = false;
 }
 

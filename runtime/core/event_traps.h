@@ -92,3 +92,9 @@ bool on_timer_scan(double now_s);
 void on_timer_wake();
 // The on-timer thread's loop; returns when the program is stopped.
 void on_timer_thread_main();
+// Longest rest of the on-timer thread without a wake. Only a safety net: every arming and every
+// stop wakes the thread (tests lengthen it, so a wake that went missing shows).
+extern std::atomic<int64_t> on_timer_rest_ms;
+// Rests in which the on-timer thread went to sleep with no wake waiting. Counted under the
+// rest's lock, so once the count has moved the thread sleeps until a wake or the rest's end.
+extern std::atomic<uint32_t> on_timer_rests;

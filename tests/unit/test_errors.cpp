@@ -4,12 +4,15 @@
 #include "runtime/core/run_state.h"
 #include "runtime/process/startup.h"
 #include "runtime/platform/threads.h"
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,16 +58,66 @@ TEST_F(errors, first_error_of_a_statement_wins_and_non_positive_numbers_become_5
     }
 }
 
-TEST_F(errors, two_threads_raising_at_once_keep_exactly_one_of_their_numbers) {
-    for (int round = 0; round < 200; ++round) {
-        pending_error.store(0);
-        std::thread a([] { raise_error(6); });
-        std::thread b([] { raise_error(7); });
-        a.join();
-        b.join();
-        const int32_t kept = pending_error.load();
-        EXPECT_TRUE(kept == 6 || kept == 7) << kept;
+// Holds threads until all have arrived, then lets them go together: the waiters spin instead of
+// sleeping, so they leave within a few hundred nanoseconds of each other and really collide.
+class spin_barrier {
+  public:
+    explicit spin_barrier(int parties) : parties_(parties) {}
+    void arrive_and_wait() {
+        const uint32_t generation = generation_.load();
+        if (arrived_.fetch_add(1) + 1 == parties_) {
+            arrived_.store(0);
+            generation_.fetch_add(1);
+            return;
+        }
+        for (int spins = 0; generation_.load() == generation; ++spins)
+            if (spins > 100000) std::this_thread::yield(); // the other thread lost its core
     }
+
+  private:
+    const int parties_;
+    std::atomic<int> arrived_{0};
+    std::atomic<uint32_t> generation_{0};
+};
+
+// Round after round two threads raise at the same moment. Exactly one finds no error pending and
+// keeps its number; the other is told the number that was kept. A raise that looked before it
+// stored would let both believe they had set it (each returns its own number) while only the
+// later store stays.
+TEST_F(errors, two_threads_raising_at_once_keep_exactly_one_of_their_numbers) {
+    constexpr size_t rounds = 20000;
+    spin_barrier together(2);
+    std::vector<int32_t> returned[2] = {std::vector<int32_t>(rounds), std::vector<int32_t>(rounds)};
+    std::vector<int32_t> kept(rounds);
+    std::atomic<uint32_t> spins[2] = {};
+    auto raiser = [&](size_t who) {
+        for (size_t round = 0; round < rounds; ++round) {
+            together.arrive_and_wait(); // pending_error is 0 here
+            // Each round starts the two raises a different few nanoseconds apart, so some rounds
+            // line them up however the barrier happens to release the threads.
+            const size_t delay = who == 0 ? round % 32 : round / 32 % 32;
+            for (size_t i = 0; i < delay; ++i)
+                spins[who].fetch_add(1, std::memory_order_relaxed);
+            returned[who][round] = raise_error(6 + int32_t(who));
+            together.arrive_and_wait();
+            if (who == 0) {
+                kept[round] = pending_error.exchange(0);
+                event_pending.store(0);
+            }
+            together.arrive_and_wait();
+        }
+    };
+    std::thread a(raiser, 0);
+    std::thread b(raiser, 1);
+    a.join();
+    b.join();
+    int disagreements = 0;
+    for (size_t round = 0; round < rounds; ++round) {
+        ASSERT_TRUE(kept[round] == 6 || kept[round] == 7)
+            << "round " << round << ": " << kept[round];
+        if (returned[0][round] != kept[round] || returned[1][round] != kept[round]) ++disagreements;
+    }
+    EXPECT_EQ(disagreements, 0) << "rounds where a thread was told another number than was kept";
 }
 
 TEST(error_texts, dialog_text_and_title) {
@@ -174,9 +227,15 @@ TEST_F(errors, hold_keeps_the_statement_check_waiting_until_released) {
 }
 
 int handler_calls[3] = {};
-void handler_one() { ++handler_calls[0]; }
-void handler_two() { ++handler_calls[1]; }
-void handler_three() { ++handler_calls[2]; }
+void handler_one() {
+    ++handler_calls[0];
+}
+void handler_two() {
+    ++handler_calls[1];
+}
+void handler_three() {
+    ++handler_calls[2];
+}
 const event_handler test_handlers[] = {handler_one, handler_two, handler_three};
 
 TEST_F(errors, dispatch_drains_key_traps_and_runs_due_timers_once) {
@@ -226,8 +285,9 @@ TEST_F(errors, dispatch_drains_key_traps_and_runs_due_timers_once) {
     program_handler_count = 0;
 }
 
-// The on-timer thread rests while nothing is armed; arming a row and stopping the program each
-// wake it, so the row fires and the thread parks without waiting out a rest.
+// The on-timer thread rests while nothing is armed. Here a rest lasts an hour, so only the wakes
+// can bring the thread back: arming a row must make it fire, and a stop must park it, each long
+// before the rest would have ended.
 TEST_F(errors, on_timer_thread_wakes_for_an_armed_row_and_parks_on_stop) {
     on_timer_table_reserve(2);
     on_timer_row& timer = on_timer_table.load()[1];
@@ -236,22 +296,34 @@ TEST_F(errors, on_timer_thread_wakes_for_an_armed_row_and_parks_on_stop) {
     timer.state = trap_off;
     timer.interval = 0.01;
     timer.last = 0;
+    const int64_t saved_rest_ms = on_timer_rest_ms.exchange(3600 * 1000);
+    const auto asleep_after = [](uint32_t rests) {
+        return wait_until([rests] { return on_timer_rests.load() > rests; });
+    };
+    uint32_t rests = on_timer_rests.load();
     on_timer_thread_started.store(true);
     std::thread thread(on_timer_thread_main);
-    sleep_ms(20); // long enough to be resting
+    EXPECT_TRUE(asleep_after(rests)) << "the thread never rested with nothing armed";
 
+    rests = on_timer_rests.load();
     trap_store(timer.state, trap_on);
     on_timer_wake();
-    for (int i = 0; i < 5000 && trap_load(timer.pending) == 0; ++i) sleep_ms(1);
-    EXPECT_EQ(trap_load(timer.pending), 1);
-
+    const bool fired = wait_until([&] { return trap_load(timer.pending) != 0; });
+    EXPECT_TRUE(fired) << "arming a row did not wake the resting thread";
     trap_store(timer.state, trap_off);
-    sleep_ms(20);
+    if (fired)
+        EXPECT_TRUE(asleep_after(rests)) << "the thread did not rest again once the row was off";
     stop_program.store(1);
     on_timer_wake();
-    thread.join();
-    EXPECT_NE(parked_threads.load() & parked_on_timer_thread, 0u);
+    const bool parked =
+        wait_until([] { return (parked_threads.load() & parked_on_timer_thread) != 0; });
+    EXPECT_TRUE(parked) << "a stop did not wake the resting thread";
+    if (parked)
+        thread.join();
+    else
+        thread.detach(); // asleep for the rest of the hour; the process ends first
 
+    on_timer_rest_ms.store(saved_rest_ms);
     stop_program.store(0);
     parked_threads.store(0);
     on_timer_thread_started.store(false);
