@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -70,8 +76,8 @@ class spin_barrier {
             generation_.fetch_add(1);
             return;
         }
-        for (int spins = 0; generation_.load() == generation; ++spins)
-            if (spins > 100000) std::this_thread::yield(); // the other thread lost its core
+        while (generation_.load() == generation) {
+        }
     }
 
   private:
@@ -83,41 +89,61 @@ class spin_barrier {
 // Round after round two threads raise at the same moment. Exactly one finds no error pending and
 // keeps its number; the other is told the number that was kept. A raise that looked before it
 // stored would let both believe they had set it (each returns its own number) while only the
-// later store stays.
+// later store stays. On a busy machine the two threads often do not run at the same time, so the
+// rounds go on until enough of them really overlapped (a shared counter orders the calls'
+// starts and ends), or until a generous limit.
 TEST_F(errors, two_threads_raising_at_once_keep_exactly_one_of_their_numbers) {
-    constexpr size_t rounds = 20000;
-    spin_barrier together(2);
-    std::vector<int32_t> returned[2] = {std::vector<int32_t>(rounds), std::vector<int32_t>(rounds)};
-    std::vector<int32_t> kept(rounds);
+    constexpr int wanted_overlaps = 2000;
+    constexpr int max_rounds = 400000;
+    const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    struct call {
+        uint64_t began;
+        uint64_t ended;
+        int32_t returned;
+    };
+    call calls[2] = {};
+    std::atomic<uint64_t> order{0};
     std::atomic<uint32_t> spins[2] = {};
-    auto raiser = [&](size_t who) {
-        for (size_t round = 0; round < rounds; ++round) {
-            together.arrive_and_wait(); // pending_error is 0 here
+    spin_barrier together(2);
+    int rounds = 0;
+    int overlaps = 0;
+    int disagreements = 0;
+    bool done = false;
+    auto raiser = [&](int who) {
+        // One core each where there are two, so the threads can run at the same time.
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        CPU_SET(who % std::max(1u, std::thread::hardware_concurrency()), &cpus);
+        pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus);
+        for (int round = 0; !done; ++round) {
             // Each round starts the two raises a different few nanoseconds apart, so some rounds
             // line them up however the barrier happens to release the threads.
-            const size_t delay = who == 0 ? round % 32 : round / 32 % 32;
-            for (size_t i = 0; i < delay; ++i)
+            const int delay = who == 0 ? round % 32 : round / 32 % 32;
+            for (int i = 0; i < delay; ++i)
                 spins[who].fetch_add(1, std::memory_order_relaxed);
-            returned[who][round] = raise_error(6 + int32_t(who));
+            calls[who].began = order.fetch_add(1);
+            calls[who].returned = raise_error(6 + who);
+            calls[who].ended = order.fetch_add(1);
             together.arrive_and_wait();
             if (who == 0) {
-                kept[round] = pending_error.exchange(0);
+                const int32_t kept = pending_error.exchange(0);
                 event_pending.store(0);
+                if (kept != 6 && kept != 7) ADD_FAILURE() << "round " << round << " kept " << kept;
+                if (calls[0].returned != kept || calls[1].returned != kept) ++disagreements;
+                if (calls[0].began < calls[1].ended && calls[1].began < calls[0].ended) ++overlaps;
+                ++rounds;
+                done = overlaps >= wanted_overlaps || rounds >= max_rounds ||
+                       std::chrono::steady_clock::now() > give_up_at;
             }
-            together.arrive_and_wait();
+            together.arrive_and_wait(); // pending_error is 0 again
         }
     };
     std::thread a(raiser, 0);
     std::thread b(raiser, 1);
     a.join();
     b.join();
-    int disagreements = 0;
-    for (size_t round = 0; round < rounds; ++round) {
-        ASSERT_TRUE(kept[round] == 6 || kept[round] == 7)
-            << "round " << round << ": " << kept[round];
-        if (returned[0][round] != kept[round] || returned[1][round] != kept[round]) ++disagreements;
-    }
     EXPECT_EQ(disagreements, 0) << "rounds where a thread was told another number than was kept";
+    std::printf("%d of %d rounds overlapped\n", overlaps, rounds);
 }
 
 TEST(error_texts, dialog_text_and_title) {
@@ -311,8 +337,9 @@ TEST_F(errors, on_timer_thread_wakes_for_an_armed_row_and_parks_on_stop) {
     const bool fired = wait_until([&] { return trap_load(timer.pending) != 0; });
     EXPECT_TRUE(fired) << "arming a row did not wake the resting thread";
     trap_store(timer.state, trap_off);
-    if (fired)
+    if (fired) {
         EXPECT_TRUE(asleep_after(rests)) << "the thread did not rest again once the row was off";
+    }
     stop_program.store(1);
     on_timer_wake();
     const bool parked =
