@@ -1,6 +1,7 @@
 // The window's arithmetic, headless: where a frame lies in the window (1:1, stretched, square
 // pixels with bars), what the window policy asks freeglut for after a user resize and around
-// full-screen switches, and the window statements' forms, limits and errors.
+// full-screen switches, and the window statements' forms, limits and errors. Reshapes go through
+// the window's own reshape callback, called as freeglut calls it.
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/process/startup.h"
@@ -33,17 +34,6 @@ class WindowTest : public ::testing::Test {
         pending_error.store(0);
     }
     static int32_t take_error() { return pending_error.exchange(0); }
-    // A reshape arriving from freeglut after the user (or a policy call) changed the size.
-    static void reshape(int32_t w, int32_t h) {
-        resize_event_width.store(w);
-        resize_event_height.store(h);
-        resize_event.store(-1);
-        prev_window_width.store(window_width.load());
-        prev_window_height.store(window_height.load());
-        window_width.store(w);
-        window_height.store(h);
-        reshape_pending.store(0);
-    }
 };
 
 TEST_F(WindowTest, PlacementForEachModeAndWindow) {
@@ -91,11 +81,14 @@ TEST_F(WindowTest, PlacementForEachModeAndWindow) {
 }
 
 TEST_F(WindowTest, LockedWindowSnapsBackToTheFrameSize) {
-    reshape(640, 400); // the creation's reshape
+    force_redraw.store(0);
+    reshape_callback(640, 400); // the creation's reshape
+    EXPECT_EQ(reshape_pending.load(), 0) << "the reshape that was waited for has arrived";
+    EXPECT_EQ(force_redraw.load(), 1) << "a reshaped window is drawn again";
     window_policy_actions act = window_policy_step(640, 400);
     EXPECT_EQ(act.reshape_width, 0) << "a window at the frame size is left alone";
 
-    reshape(800, 600); // the user drags the corner
+    reshape_callback(800, 600); // the user drags the corner
     act = window_policy_step(640, 400);
     EXPECT_EQ(act.reshape_width, 640);
     EXPECT_EQ(act.reshape_height, 400);
@@ -105,8 +98,8 @@ TEST_F(WindowTest, LockedWindowSnapsBackToTheFrameSize) {
 
 TEST_F(WindowTest, UnlockedWindowKeepsItsSizeUntilTheFrameSizeChanges) {
     resize_locked.store(0);
-    reshape(640, 400);
-    reshape(800, 600);
+    reshape_callback(640, 400);
+    reshape_callback(800, 600);
     EXPECT_EQ(window_policy_step(640, 400).reshape_width, 0);
     const window_policy_actions act = window_policy_step(720, 400);
     EXPECT_EQ(act.reshape_width, 720);
@@ -129,24 +122,47 @@ TEST_F(WindowTest, ScaledWindowFollowsTheFrameAspectKeepingTheDraggedSide) {
         window_state_startup();
         resize_locked.store(0);
         resize_scaling.store(1);
-        reshape(640, 400);
-        reshape(c.w, c.h);
+        reshape_callback(640, 400);
+        reshape_callback(c.w, c.h);
         const window_policy_actions act = window_policy_step(640, 400);
         EXPECT_EQ(act.reshape_width, c.want_w);
         EXPECT_EQ(act.reshape_height, c.want_h);
         // The reshape that answers is accepted as it is.
-        reshape(act.reshape_width, act.reshape_height);
+        reshape_callback(act.reshape_width, act.reshape_height);
         EXPECT_EQ(window_policy_step(640, 400).reshape_width, 0);
     }
+    // Each drag starts from the size the one before ended at. A second drag of the bottom edge
+    // alone: the width follows the height.
+    window_state_startup();
+    resize_locked.store(0);
+    resize_scaling.store(1);
+    reshape_callback(640, 400);
+    reshape_callback(800, 400);
+    const window_policy_actions first = window_policy_step(640, 400);
+    ASSERT_EQ(first.reshape_height, 499);
+    reshape_callback(first.reshape_width, first.reshape_height);
+    EXPECT_EQ(window_policy_step(640, 400).reshape_width, 0);
+    reshape_callback(800, 600);
+    const window_policy_actions second = window_policy_step(640, 400);
+    EXPECT_EQ(second.reshape_width, 960);
+    EXPECT_EQ(second.reshape_height, 600);
+    // And a third with only the right edge moved: the height follows the width.
+    reshape_callback(960, 600);
+    EXPECT_EQ(window_policy_step(640, 400).reshape_width, 0);
+    reshape_callback(1000, 600);
+    const window_policy_actions third = window_policy_step(640, 400);
+    EXPECT_EQ(third.reshape_width, 1000);
+    EXPECT_EQ(third.reshape_height, 624);
+
     // Locked, the same drag ends with the window back at the frame size: the aspect is put
     // right first, then the lock snaps the window back.
     window_state_startup();
     resize_scaling.store(1);
-    reshape(640, 400);
-    reshape(800, 400);
+    reshape_callback(640, 400);
+    reshape_callback(800, 400);
     window_policy_actions act = window_policy_step(640, 400);
     ASSERT_EQ(act.reshape_width, 800);
-    reshape(act.reshape_width, act.reshape_height);
+    reshape_callback(act.reshape_width, act.reshape_height);
     act = window_policy_step(640, 400);
     EXPECT_EQ(act.reshape_width, 640);
     EXPECT_EQ(act.reshape_height, 400);
@@ -161,7 +177,7 @@ TEST_F(WindowTest, FullScreenSwitchWaitsForThePendingReshape) {
     EXPECT_FALSE(act.enter_full_screen);
     EXPECT_EQ(full_screen_mode.load(), 0);
 
-    reshape(640, 400);
+    reshape_callback(640, 400);
     act = window_policy_step(640, 400);
     EXPECT_TRUE(act.enter_full_screen);
     EXPECT_EQ(act.reshape_width, 0);
@@ -169,7 +185,7 @@ TEST_F(WindowTest, FullScreenSwitchWaitsForThePendingReshape) {
     EXPECT_EQ(full_screen_request.load(), -1);
 
     // Switching between the two full-screen modes makes no window call.
-    reshape(1280, 1024);
+    reshape_callback(1280, 1024);
     set_full_screen(0, 1);
     act = window_policy_step(640, 400);
     EXPECT_FALSE(act.enter_full_screen);
@@ -220,7 +236,7 @@ TEST_F(WindowTest, WindowStatementsCheckTheirForms) {
 }
 
 TEST_F(WindowTest, ResizeEventIsSeenOnceAndOnlyWhenUnlocked) {
-    reshape(700, 500);
+    reshape_callback(700, 500);
     EXPECT_EQ(resize_happened(), 0) << "locked windows report no resizes";
     set_resize(1, 0);
     EXPECT_EQ(resize_happened(), -1);
