@@ -17,6 +17,8 @@
 
 #include <cstring>
 
+std::atomic<uint32_t> end_prompt_looks{0};
+
 namespace {
 
 const char end_prompt[] = "Press any key to continue";
@@ -37,6 +39,7 @@ void wait_for_key() {
         if (stop_program.load() != 0) park_program_thread();
         const bool got_key = read_inkey()->len > 0;
         temp_release(mark, 0);
+        end_prompt_looks.fetch_add(1);
         if (got_key) return;
     }
 }

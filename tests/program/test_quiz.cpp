@@ -16,6 +16,7 @@
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
 #include "runtime/screen/image.h"
+#include "../unit/test_end_prompt.h"
 #include "../unit/test_wait.h"
 
 #include <gmock/gmock.h>
@@ -111,15 +112,13 @@ void fresh_process_state() {
     close_intercepted.store(0);
     parked_threads.store(0);
     auto_display.store(1);
+    end_prompt_looks.store(0);
 }
 
-// The end prompt is up and the keys typed before it are gone. The program end throws them away
-// in a tight loop right after printing the prompt; the short pause lets that loop finish, so a
-// key struck afterwards is a fresh one.
+// The end prompt is up and its wait has looked for a key: the keys typed before it are gone, so
+// a key struck now is a fresh one.
 bool at_end_prompt() {
-    if (row_cells(25) != padded(end_prompt) || !queue_empty()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return queue_empty();
+    return row_cells(25) == padded(end_prompt) && end_prompt_looks.load() > 0;
 }
 
 struct quiz_path {
@@ -173,11 +172,11 @@ class Quiz : public testing::TestWithParam<quiz_path> {
     void SetUp() override { fresh_process_state(); }
     void TearDown() override {
         // The quiz thread of this case stays parked. One that a failure left waiting for a key
-        // is made to park too, so it cannot take the next case's keys (INPUT polls every 10 ms,
-        // the end prompt every 100 ms).
+        // is made to park too, so it cannot take the next case's keys.
         if (HasFailure()) {
             stop_program.store(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            EXPECT_TRUE(wait_until([] { return (parked_threads.load() & parked_program_thread); }))
+                << "the quiz thread did not park on the stop";
         }
         exit_requested.store(0);
         pending_error.store(0);
@@ -212,7 +211,7 @@ TEST_P(Quiz, rows_as_typed_then_the_end_prompt_and_a_fresh_key_ends_it) {
     }
     EXPECT_EQ(row_cells(25), padded(end_prompt));
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(end_prompt_looked_again());
     EXPECT_EQ(exit_requested.load(), 0) << "a key typed before the prompt ended the wait";
     EXPECT_EQ(parked_threads.load(), 0u);
 

@@ -6,12 +6,12 @@
 #include "runtime/core/run_state.h"
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
+#include "test_end_prompt.h"
 #include "test_text_fixture.h"
 #include "test_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -66,12 +66,12 @@ TEST_F(ProgramEnd, prompt_on_the_bottom_row_and_only_a_fresh_key_ends_the_wait) 
     EXPECT_EQ(attr_at(25, 1), 0x07);
     EXPECT_EQ(close_intercepted.load(), 0u);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(end_prompt_looked_again());
     EXPECT_EQ(exit_requested.load(), 0) << "a typed-ahead key ended the wait";
     key_down_event(key_left_shift);
     key_up_event(key_left_shift);
     tap(key_caps_lock);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(end_prompt_looked_again());
     EXPECT_EQ(exit_requested.load(), 0) << "Shift or Caps Lock alone ended the wait";
     tap(' ');
     EXPECT_TRUE(wait_until(parked));
@@ -82,8 +82,8 @@ TEST_F(ProgramEnd, the_key_after_pause_only_resumes) {
     ASSERT_TRUE(wait_until(prompt_shown));
     tap(key_pause);
     tap('a');
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(exit_requested.load(), 0);
+    ASSERT_TRUE(end_prompt_looked_again());
+    EXPECT_EQ(exit_requested.load(), 0) << "the key that ended the pause also ended the wait";
     tap(key_f1); // an extended key counts
     EXPECT_TRUE(wait_until(parked));
 }
