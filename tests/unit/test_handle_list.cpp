@@ -21,17 +21,25 @@ handle_list* test_list(int32_t item_size, bool locked = false) {
 
 } // namespace
 
-TEST(HandleList, FirstAddGrowsBlockAndTableToOne) {
-    handle_list* list = test_list(72);
-    EXPECT_EQ(list->count.load(), 0);
-    EXPECT_EQ(list_add(list), 1);
-    EXPECT_EQ(list->block_capacity, 1);
-    EXPECT_EQ(list->table_capacity, 1);
-    EXPECT_EQ(list->block_count, 2);
-    EXPECT_EQ(list_add(list), 2);
-    EXPECT_EQ(list_add(list), 3);
-    EXPECT_EQ(list->block_capacity, 3);
-    EXPECT_EQ(list->table_capacity, 3);
+// Handles come out 1, 2, 3, ... and every record has bytes of its own, across every growth of the
+// list: each record is filled to its last byte and all of them still read back.
+TEST(HandleList, HandlesCountUpAndEveryRecordHasItsOwnBytes) {
+    for (int32_t item_size : {1, 13, 72}) {
+        handle_list* list = test_list(item_size);
+        constexpr int32_t records = 3000;
+        for (int32_t h = 1; h <= records; h++) {
+            ASSERT_EQ(list_add(list), h) << item_size;
+            std::memset(list_get(list, h), h & 0xFF, size_t(item_size));
+        }
+        int32_t damaged = 0;
+        for (int32_t h = 1; h <= records; h++) {
+            const auto* bytes = static_cast<const uint8_t*>(list_get(list, h));
+            for (int32_t i = 0; i < item_size; i++)
+                damaged += bytes[i] != (h & 0xFF);
+            EXPECT_EQ(list_index_of(list, bytes), h) << item_size;
+        }
+        EXPECT_EQ(damaged, 0) << item_size;
+    }
 }
 
 TEST(HandleList, ReleasedHandlesAreReusedNewestFirst) {
@@ -54,7 +62,8 @@ TEST(HandleList, BadHandlesFindNothing) {
     const int32_t b = list_add(list);
     for (int32_t h : {0, -1, -2147483647 - 1, b + 1, 2147483647})
         EXPECT_EQ(list_get(list, h), nullptr) << h;
-    for (int32_t h : {0, -5, b + 1}) EXPECT_EQ(list_remove(list, h), 0) << h;
+    for (int32_t h : {0, -5, b + 1})
+        EXPECT_EQ(list_remove(list, h), 0) << h;
     void* record = list_get(list, a);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(list_index_of(list, record), a);
@@ -73,7 +82,8 @@ TEST(HandleList, ReusedRecordIsZeroFilled) {
     ASSERT_EQ(list_add(list), h);
     const auto* bytes = static_cast<const uint8_t*>(list_get(list, h));
     int32_t nonzero = 0;
-    for (int32_t i = 0; i < 112; i++) nonzero += bytes[i] != 0;
+    for (int32_t i = 0; i < 112; i++)
+        nonzero += bytes[i] != 0;
     EXPECT_EQ(nonzero, 0);
     EXPECT_EQ(list_index_of(list, bytes), h);
 }
@@ -82,8 +92,10 @@ TEST(HandleList, RecordsNeverMoveAndStayAligned) {
     for (int32_t item_size : {8, 20, 72, 112, 1, 13}) {
         handle_list* list = test_list(item_size);
         std::vector<void*> first;
-        for (int32_t i = 0; i < 10; i++) first.push_back(list_get(list, list_add(list)));
-        for (int32_t i = 0; i < 5000; i++) list_add(list);
+        for (int32_t i = 0; i < 10; i++)
+            first.push_back(list_get(list, list_add(list)));
+        for (int32_t i = 0; i < 5000; i++)
+            list_add(list);
         for (int32_t i = 0; i < 10; i++) {
             EXPECT_EQ(list_get(list, i + 1), first[size_t(i)]) << item_size;
             EXPECT_EQ(reinterpret_cast<uintptr_t>(first[size_t(i)]) % 8, 0u) << item_size;
@@ -133,7 +145,8 @@ TEST(HandleList, LockedListSharedByThreads) {
             }
         }
     });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     done.store(true);
     reader.join();
     EXPECT_EQ(faults.load(), 0);

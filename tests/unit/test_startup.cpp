@@ -1,14 +1,18 @@
-// Start-up tables, the clock and the BIOS tick count.
+// Start-up tables, the clock and the BIOS tick count, and what the default ON KEY rows catch.
+#include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/runtime_clock.h"
 #include "runtime/process/startup.h"
 #include "runtime/process/timer_thread.h"
 #include "runtime/input/device_table.h"
+#include "runtime/input/key_codes.h"
+#include "runtime/input/key_events.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 TEST(startup, tick_count_follows_the_time_of_day) {
     EXPECT_EQ(ticks_for_time_of_day(0), 0u);
@@ -43,10 +47,49 @@ TEST(startup, tables_and_memory_are_ready_after_headless_start) {
     EXPECT_STREQ(device_table[1].name, "Keyboard");
     EXPECT_EQ(device_table[1].state_size, 520);
     EXPECT_EQ(device_table[2].state_size, 31);
-    EXPECT_EQ(on_key_table[1].trap_code, 0x3B00);
-    EXPECT_EQ(on_key_table[10].trap_code, 0x4400);
-    EXPECT_EQ(on_key_table[12].alt_trap_code, 100260);
-    EXPECT_EQ(on_key_table[31].trap_code, 0x8600);
     EXPECT_EQ(on_timer_table.load()[0].in_use, 1);
     EXPECT_GE(env_count, 1);
+}
+
+// After start-up each default ON KEY row takes its key and no other row does: F1 to F10 rows 1
+// to 10, the cursor keys rows 11 to 14 (also as the keypad digits that stand for them), F11 and
+// F12 rows 30 and 31. Every row is armed, so a key caught by the wrong row shows.
+TEST(startup, default_on_key_rows_catch_their_keys) {
+    runtime_prepare_headless();
+    struct row_key {
+        const char* what;
+        int32_t key;
+        int row;
+    };
+    std::vector<row_key> cases = {
+        {"Up", key_up, 11},       {"keypad 8", key_keypad_first + 8, 11},
+        {"Left", key_left, 12},   {"keypad 4", key_keypad_first + 4, 12},
+        {"Right", key_right, 13}, {"keypad 6", key_keypad_first + 6, 13},
+        {"Down", key_down, 14},   {"keypad 2", key_keypad_first + 2, 14},
+        {"F11", key_f11, 30},     {"F12", key_f12, 31},
+    };
+    const char* function_keys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
+    for (int n = 1; n <= 10; ++n) // the function keys' scan codes follow each other
+        cases.push_back({function_keys[n - 1], key_f1 + (n - 1) * 0x100, n});
+
+    on_key_row saved[on_key_rows];
+    std::memcpy(saved, on_key_table, sizeof saved);
+    for (const row_key& c : cases) {
+        SCOPED_TRACE(c.what);
+        keyboard_reset_state();
+        for (int row = 1; row < on_key_rows; ++row) {
+            on_key_table[row].handler = 1;
+            on_key_table[row].state = trap_on;
+            on_key_table[row].pending = 0;
+        }
+        key_down_event(c.key);
+        key_up_event(c.key);
+        for (int row = 1; row < on_key_rows; ++row)
+            EXPECT_EQ(on_key_table[row].pending, row == c.row ? 1 : 0) << "row " << row;
+        EXPECT_EQ(emu_load8(bios_keyboard_head), emu_load8(bios_keyboard_tail))
+            << "a caught key also reached the keyboard buffer";
+        std::memcpy(on_key_table, saved, sizeof saved);
+    }
+    keyboard_reset_state();
+    event_pending.store(0);
 }

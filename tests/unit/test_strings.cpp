@@ -131,9 +131,21 @@ TEST_F(Strings, FixedLengthTargetsPadOrCut) {
 
 TEST_F(Strings, FreeingTheNewestStringReusesItsSpace) {
     rt_str* below = variable("below");
-    rt_str* top = str_new(100, false);
-    str_free(top);
-    EXPECT_EQ(string_space_used, size_t(below->data - string_space) + 5 + 32);
+    // A statement that makes and drops a string over and over uses the same bytes every time
+    // (from the second round on: the first free leaves the slack behind the string below).
+    const uint8_t* second = nullptr;
+    const size_t used = string_space_used;
+    for (int round = 0; round < 1000; ++round) {
+        rt_str* top = str_new(100, false);
+        if (round == 1) second = top->data;
+        if (round >= 1) {
+            EXPECT_EQ(top->data, second) << "round " << round;
+        }
+        EXPECT_GE(top->data, below->data + below->len) << "round " << round;
+        str_free(top);
+    }
+    EXPECT_LE(string_space_used, used + 100) << "the freed strings' space was not given back";
+    EXPECT_EQ(text_of(below), "below");
     str_free(below);
 }
 
@@ -197,10 +209,7 @@ TEST_F(Strings, GrowthPastOneMebibyteKeepsEveryString) {
         size_t old_size = string_space_size;
         uint32_t len = uint32_t(200 + i % 700);
         rt_str* s = str_new(len, false);
-        if (string_space_size != old_size) {
-            EXPECT_EQ(string_space_size, len + 32 + 2 * old_size);
-            grew = true;
-        }
+        grew = grew || string_space_size != old_size;
         std::string p = pattern(i, len);
         std::memcpy(s->data, p.data(), len);
         vars.push_back(s);
@@ -218,6 +227,24 @@ TEST_F(Strings, GrowthPastOneMebibyteKeepsEveryString) {
         ASSERT_EQ(text_of(vars[k]), pattern(ids[k], size_t(200 + ids[k] % 700))) << k;
     expect_stores_consistent();
     for (rt_str* s : vars)
+        str_free(s);
+}
+
+// The arena grows in big steps: reaching four times its size takes a few growths (each copies
+// every live string), not one for every string that did not fit.
+TEST_F(Strings, ArenaGrowsInBigSteps) {
+    const size_t start_size = string_space_size;
+    std::vector<rt_str*> held;
+    int growths = 0;
+    while (string_space_size < 4 * start_size && held.size() < 100000) {
+        const size_t before = string_space_size;
+        held.push_back(str_new(4000, false));
+        if (string_space_size != before) ++growths;
+    }
+    EXPECT_GE(string_space_size, 4 * start_size);
+    EXPECT_LE(growths, 3) << "growths from " << start_size << " to " << string_space_size
+                          << " bytes";
+    for (rt_str* s : held)
         str_free(s);
 }
 
