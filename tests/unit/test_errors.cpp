@@ -268,10 +268,12 @@ TEST_F(errors, dispatch_drains_key_traps_and_runs_due_timers_once) {
     program_handlers = test_handlers;
     program_handler_count = 3;
     on_key_row& key = on_key_table[3];
+    on_key_row& stopped = on_key_table[4];
+    const on_key_row saved_key = key;
+    const on_key_row saved_stopped = stopped;
     key.handler = 1;
     key.state = trap_on;
     key.pending = 2;
-    on_key_row& stopped = on_key_table[4];
     stopped.handler = 2;
     stopped.state = trap_stopped;
     stopped.pending = 1;
@@ -304,8 +306,8 @@ TEST_F(errors, dispatch_drains_key_traps_and_runs_due_timers_once) {
     on_timer_scan(15.5);
     EXPECT_DOUBLE_EQ(timer.last, 15.5);
 
-    key = {};
-    stopped = {};
+    key = saved_key; // the start-up rows, with their key codes
+    stopped = saved_stopped;
     timer = {};
     program_handlers = nullptr;
     program_handler_count = 0;
