@@ -14,21 +14,14 @@ seconds=${2:-10}
 quiz="$build_dir/quiz"
 [ -x "$quiz" ] || { echo "no quiz in $build_dir (build it first)" >&2; exit 1; }
 
-xvfb_pid=""
+source scripts/lib/xvfb.sh
 quiz_pid=""
 cleanup() {
-    [ -n "$quiz_pid" ] && kill "$quiz_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    return 0
+    [ -z "$quiz_pid" ] || kill "$quiz_pid" 2>/dev/null || true
+    xvfb_stop
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    display_number=$((500 + RANDOM % 400))
-    Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$display_number"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+[ -n "${DISPLAY:-}" ] || xvfb_start || exit 1
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 

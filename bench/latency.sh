@@ -21,22 +21,14 @@ quiz="$build_dir/quiz"
 probe="$build_dir/tests/quiz_latency"
 for f in "$quiz" "$probe"; do [ -x "$f" ] || { echo "no $f (build it first)" >&2; exit 1; }; done
 
-xvfb_pid=""
+source scripts/lib/xvfb.sh
 quiz_pid=""
 cleanup() {
     [ -z "$quiz_pid" ] || kill "$quiz_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_stop
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 150 250); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-    done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-fi
+[ -n "${DISPLAY:-}" ] || xvfb_start || exit 1
 echo "display $DISPLAY, build $build_dir, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # stats: count, median, p95, min and max of the numbers on stdin.

@@ -8,12 +8,9 @@ scripts/setup.sh
 lanes=("$@")
 [ ${#lanes[@]} -gt 0 ] || lanes=(plain asan tsan)
 
-display_number=$((90 + RANDOM % 400))
-Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-export DISPLAY=":$display_number"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source scripts/lib/xvfb.sh
+trap xvfb_stop EXIT
+xvfb_start || exit 1
 
 status=0
 for lane in "${lanes[@]}"; do

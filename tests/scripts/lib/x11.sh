@@ -11,8 +11,10 @@
 
 set -euo pipefail
 
+x11_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # ThreadSanitizer builds: Mesa's rasteriser threads synchronise in ways it cannot see.
-export TSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/mesa.tsan.supp${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
+export TSAN_OPTIONS="suppressions=$x11_lib_dir/mesa.tsan.supp${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 
 # ---- reporting ----
 
@@ -31,6 +33,7 @@ x11_cleanup() {
     local pid
     for pid in "${x11_bg_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ -n "${x11_tmp_dir:-}" ] && rm -rf "$x11_tmp_dir"
+    if declare -F xvfb_stop >/dev/null; then xvfb_stop; fi
     return 0
 }
 trap x11_cleanup EXIT
@@ -54,9 +57,14 @@ tool_path() {
     echo "$path"
 }
 
+# The X server the test uses: $DISPLAY (scripts/test.sh starts one for the whole run), or, for
+# a test run on its own without a display, a private Xvfb that ends with the test.
 require_display() {
-    [ -n "${DISPLAY:-}" ] ||
-        fail "DISPLAY is not set: window tests need an X server (scripts/test.sh starts Xvfb)"
+    if [ -z "${DISPLAY:-}" ]; then
+        source "$x11_lib_dir/../../../scripts/lib/xvfb.sh"
+        xvfb_start || fail "DISPLAY is not set and no private Xvfb could be started"
+        x11_set_input_lock
+    fi
     xdpyinfo >/dev/null 2>&1 || fail "cannot open display $DISPLAY"
     local tool
     for tool in xdotool xprop timeout flock; do
@@ -200,8 +208,11 @@ window_title() {
 # ---- input ----
 
 # Focus and input are serialised across the tests sharing this display.
-x11_input_lock="${TMPDIR:-/tmp}/x11test-input-${DISPLAY:-none}.lock"
-x11_input_lock="${x11_input_lock//:/_}"
+x11_set_input_lock() {
+    x11_input_lock="${TMPDIR:-/tmp}/x11test-input-${DISPLAY:-none}.lock"
+    x11_input_lock="${x11_input_lock//:/_}"
+}
+x11_set_input_lock
 
 # send_keys ID KEY...: focuses the window and types the keys (xdotool key names: y, Return,
 # Escape, ctrl+Break...).
