@@ -9,9 +9,6 @@
 
 get_filename_component(_rt_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-set(RT_CONSOLEFONTS_DIR "" CACHE PATH
-    "Folder with console-data's *.psf.gz fonts (empty: .deps/ from scripts/setup.sh, then /usr/share/consolefonts)")
-
 set(_rt_font_files
     cp865-8x16.psf.gz cp857-8x16.psf.gz iso08.f16.psf.gz def2_8x16.psf.gz cp850-8x16.psf.gz
     cp865-8x8.psf.gz cp857-8x8.psf.gz cp850-8x8.psf.gz)
@@ -26,12 +23,9 @@ function(_rt_font_dir_complete dir result)
     set(${result} ${ok} PARENT_SCOPE)
 endfunction()
 
-if(RT_CONSOLEFONTS_DIR)
-    set(_rt_font_candidates "${RT_CONSOLEFONTS_DIR}")
-else()
-    set(_rt_font_candidates "${_rt_root}/.deps/console-data/usr/share/consolefonts"
-                            "/usr/share/consolefonts")
-endif()
+# Unpacked by scripts/setup.sh, or installed with the console-data package.
+set(_rt_font_candidates "${_rt_root}/.deps/console-data/usr/share/consolefonts"
+                        "/usr/share/consolefonts")
 
 set(RT_FONT_DIR "")
 foreach(dir ${_rt_font_candidates})
@@ -46,10 +40,13 @@ if(NOT RT_FONT_DIR)
     list(JOIN _rt_font_files " " _rt_what)
     message(FATAL_ERROR
         "Console fonts not found (looked in: ${_rt_where}; need ${_rt_what}).\n"
-        "Run scripts/setup.sh to unpack Debian's console-data package into .deps/, "
-        "or set RT_CONSOLEFONTS_DIR to a folder holding those files.")
+        "Run scripts/setup.sh to unpack Debian's console-data package into .deps/.")
 endif()
 message(STATUS "Console fonts: ${RT_FONT_DIR}")
+# Fonts that disappear after configuring send the next build back here, to the message above.
+foreach(f ${_rt_font_files})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${RT_FONT_DIR}/${f}")
+endforeach()
 
 find_program(RT_GZIP gzip REQUIRED)
 
@@ -79,6 +76,5 @@ add_custom_command(
     COMMENT "Generating code-page-437 glyph tables from console-data"
     VERBATIM)
 
-set(RT_GENERATED_SOURCES ${_rt_font_out})
+set(RT_FONT_SOURCE ${_rt_font_out})
 add_custom_target(rt_font_data DEPENDS ${_rt_font_out})
-set(RT_GENERATED_DEPENDS rt_font_data)

@@ -8,19 +8,21 @@
 # the window's pixels, and a screenshot of the last screen is saved.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake --preset plain >/dev/null
+# Only what the program needs: no test or benchmark packages, and a build without the test
+# suite (the run preset does not even configure it).
+scripts/setup.sh --run
+cmake --preset run >/dev/null
 
 if [ -n "${DISPLAY:-}" ]; then
-    cmake --build --preset plain --target quiz
-    exec build/plain/quiz "$@"
+    cmake --build --preset run --target quiz
+    exec build/run/quiz "$@"
 fi
 
 echo "run: DISPLAY is not set, so the quiz is played on a private Xvfb display."
-cmake --build --preset plain --target quiz screen_text >/dev/null
-quiz=build/plain/quiz
-screen_text=build/plain/tests/screen_text
-screenshot="$PWD/build/plain/quiz-screen.png"
+cmake --build --preset run --target quiz screen_text >/dev/null
+quiz=build/run/quiz
+screen_text=build/run/screen_text
+screenshot="$PWD/build/run/quiz-screen.png"
 
 answers=("$@")
 [ ${#answers[@]} -gt 0 ] ||
@@ -29,27 +31,14 @@ prompts=("Do you want to take the stupid test?" "What is your name?"
     "What is the color of the sky?" "What was the first question I asked you?")
 end_prompt="Press any key to continue"
 
-xvfb_pid=""
+source scripts/lib/xvfb.sh
 quiz_pid=""
 cleanup() {
     [ -z "$quiz_pid" ] || kill "$quiz_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_stop
 }
 trap cleanup EXIT
-
-display_number=""
-for n in $(seq 150 250); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display_number=$n
-        break
-    fi
-done
-[ -n "$display_number" ] || { echo "run: no free X display number" >&2; exit 1; }
-Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display_number"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-xdpyinfo >/dev/null 2>&1 || { echo "run: Xvfb did not start on $DISPLAY" >&2; exit 1; }
+xvfb_start || exit 1
 
 "$quiz" &
 quiz_pid=$!

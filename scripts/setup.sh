@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
 # Installs everything building, running and testing need on Debian 12. Idempotent: packages that
 # are already there are not touched. Works as root or through sudo.
+#
+#   scripts/setup.sh          what the test command needs (everything)
+#   scripts/setup.sh --run    what the run command needs: the build tools and the runtime's
+#                             libraries, and the X tools that play the quiz without a display
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
+run_packages=(
     build-essential cmake ninja-build pkg-config
-    freeglut3-dev libglew-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev libxtst-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-apps x11-utils xauth procps
+    freeglut3-dev libglew-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev
+    xvfb xdotool x11-utils xauth
 )
+test_packages=(
+    libxtst-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+    x11-apps procps clang-format
+)
+case "${1:-}" in
+"") packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+--run) packages=("${run_packages[@]}") ;;
+*)
+    echo "usage: scripts/setup.sh [--run]" >&2
+    exit 2
+    ;;
+esac
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
