@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: unit tests and window tests in the plain build, then the
 # same under AddressSanitizer+UBSan and under ThreadSanitizer. Window tests run on a private Xvfb.
+#
+#   scripts/test.sh [LANE...]               lanes plain, asan, tsan (default: all three)
+#   RT_CHECK_FORMAT=1 scripts/test.sh ...   also checks the layout (tools/check_format.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,6 +16,12 @@ trap xvfb_stop EXIT
 xvfb_start || exit 1
 
 status=0
+# The layout check against .clang-format runs with RT_CHECK_FORMAT=1; it stays out of the default
+# run until the whole tree has been laid out once.
+if [ "${RT_CHECK_FORMAT:-0}" = 1 ]; then
+    echo "=== format ==="
+    tools/check_format.sh || status=1
+fi
 for lane in "${lanes[@]}"; do
     echo "=== $lane ==="
     cmake --preset "$lane" >/dev/null
