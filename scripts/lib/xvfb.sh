@@ -18,7 +18,8 @@ xvfb_pid=""
 # xvfb_owns N PID: the lock file of display N names the process PID.
 xvfb_owns() {
     local owner=""
-    owner=$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null) || return 1
+    [ -r "/tmp/.X$1-lock" ] || return 1
+    owner=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$1-lock") || return 1
     [ "$owner" = "$2" ]
 }
 
