@@ -253,15 +253,9 @@ TEST_F(errors, hold_keeps_the_statement_check_waiting_until_released) {
 }
 
 int handler_calls[3] = {};
-void handler_one() {
-    ++handler_calls[0];
-}
-void handler_two() {
-    ++handler_calls[1];
-}
-void handler_three() {
-    ++handler_calls[2];
-}
+void handler_one() { ++handler_calls[0]; }
+void handler_two() { ++handler_calls[1]; }
+void handler_three() { ++handler_calls[2]; }
 const event_handler test_handlers[] = {handler_one, handler_two, handler_three};
 
 TEST_F(errors, dispatch_drains_key_traps_and_runs_due_timers_once) {
