@@ -20,7 +20,7 @@ constexpr uint32_t font_given = 1;
 constexpr uint32_t handle_given = 1;
 
 bool font_in_tables(int32_t font) {
-    return font_width_table && font >= 0 && font <= font_highest;
+    return font >= 0 && font <= font_highest.load();
 }
 
 // The font a sizing question is about, or -1 after error 258.
@@ -35,8 +35,8 @@ int32_t measured_font(int32_t font, uint32_t passed) {
 int32_t loaded_font_advance(int32_t font, uint32_t code) {
     if (!is_loaded_font(font)) return 0;
     const uint32_t code_point =
-        (font_flags_table[font] & font_flag_wide_codes) ? code : unicode_of_code(code);
-    const int32_t advance = font_engine_advance(font_handle_table[font], code_point);
+        (font_flags_entry(font) & font_flag_wide_codes) ? code : unicode_of_code(code);
+    const int32_t advance = font_engine_advance(font_handle_entry(font), code_point);
     return advance > 0 ? advance : 0;
 }
 
@@ -49,20 +49,20 @@ int32_t saturate(int64_t pixels) {
 int32_t font_width_of(int32_t font, uint32_t passed) {
     if (pending_error.load() != 0) return 0;
     const int32_t f = measured_font(font, passed);
-    return font_in_tables(f) ? font_width_table[f] : 0;
+    return font_in_tables(f) ? font_width_entry(f) : 0;
 }
 
 int32_t font_height_of(int32_t font, uint32_t passed) {
     if (pending_error.load() != 0) return 0;
     const int32_t f = measured_font(font, passed);
-    return font_in_tables(f) ? font_height_table[f] : 0;
+    return font_in_tables(f) ? font_height_entry(f) : 0;
 }
 
 int32_t glyph_advance(uint32_t code) {
     if (pending_error.load() != 0) return 0;
     const int32_t font = write_image()->font;
     if (!font_in_tables(font)) return 0;
-    if (font_width_table[font] != 0) return font_width_table[font];
+    if (const int32_t width = font_width_entry(font)) return width;
     return loaded_font_advance(font, code);
 }
 
@@ -77,10 +77,10 @@ int32_t print_width(const rt_str* text, int32_t handle, uint32_t passed) {
     if (!font_in_tables(font)) return 0;
     // The table rather than font_width_of: the doubled fonts 9, 15 and 17 are legal on
     // graphics images and measure 16 pixels a character there.
-    if (font_width_table[font] != 0) return saturate(int64_t(font_width_table[font]) * length);
+    if (const int32_t width = font_width_entry(font)) return saturate(int64_t(width) * length);
 
     int64_t pixels = 0;
-    if (font_flags_table[font] & font_flag_wide_codes) {
+    if (font_flags_entry(font) & font_flag_wide_codes) {
         // Four-byte codes, low byte first; a trailing partial code is not a character.
         for (int32_t i = 0; i + 4 <= length; i += 4) {
             const uint8_t* p = text->data + i;

@@ -4,43 +4,70 @@
 // here, so that a cell of a graphics image can be compared with a glyph byte for byte.
 #include "runtime/screen/fonts.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "runtime/core/errors.h"
 #include "runtime/platform/glyph_bits.h"
 
-int32_t* font_width_table = nullptr;
-int32_t* font_height_table = nullptr;
-int32_t* font_flags_table = nullptr;
-int32_t* font_handle_table = nullptr;
-int32_t font_highest = 0;
+std::atomic<int32_t> font_highest{0};
 
 uint8_t font_8x8[256 * 64] = {};
 uint8_t font_8x16[256 * 128] = {};
 
 namespace {
 
-// Grows (or first allocates) all four tables to `count` entries, zeroing the new ones. On
-// failure nothing changes: a table already grown keeps its larger block, which is harmless.
-bool resize_font_tables(int32_t count) {
-    int32_t** const tables[] = {&font_width_table, &font_height_table, &font_flags_table,
-                                &font_handle_table};
-    const int32_t old_count = font_width_table ? font_highest + 1 : 0;
-    for (int32_t** table : tables) {
-        void* grown = std::realloc(*table, sizeof(int32_t) * size_t(count));
-        if (!grown) return false;
-        *table = static_cast<int32_t*>(grown);
-        std::memset(*table + old_count, 0, sizeof(int32_t) * size_t(count - old_count));
+struct font_row {
+    std::atomic<int32_t> width;
+    std::atomic<int32_t> height;
+    std::atomic<int32_t> flags;
+    std::atomic<int32_t> handle;
+};
+
+// Rows come in blocks of 64 that are never moved or freed; 1024 blocks cover every font number
+// a program can reach.
+constexpr int32_t font_block_rows = 64;
+constexpr int32_t font_max_blocks = 1024;
+std::atomic<font_row*> font_blocks[font_max_blocks] = {};
+int32_t font_rows_made = 0; // program thread only
+
+font_row* row_of(int32_t font) {
+    if (font < 0 || font > font_highest.load(std::memory_order_acquire)) return nullptr;
+    return font_blocks[font / font_block_rows].load(std::memory_order_acquire) +
+           font % font_block_rows;
+}
+
+int32_t field(std::atomic<int32_t> font_row::*member, int32_t font) {
+    const font_row* row = row_of(font);
+    return row ? (row->*member).load(std::memory_order_relaxed) : 0;
+}
+
+void set_row(int32_t font, int32_t width, int32_t height, int32_t flags, int32_t handle) {
+    font_row* row = font_blocks[font / font_block_rows].load(std::memory_order_relaxed) +
+                    font % font_block_rows;
+    row->width.store(width, std::memory_order_relaxed);
+    row->height.store(height, std::memory_order_relaxed);
+    row->flags.store(flags, std::memory_order_relaxed);
+    row->handle.store(handle, std::memory_order_relaxed);
+}
+
+// Makes sure rows 0 ... count - 1 exist (new rows are all zero); they become visible to other
+// threads only when font_highest reaches them. False when no more rows can be made.
+bool make_font_rows(int32_t count) {
+    while (font_rows_made < count) {
+        const int32_t block = font_rows_made / font_block_rows;
+        if (block >= font_max_blocks) return false;
+        auto* rows = static_cast<font_row*>(calloc(font_block_rows, sizeof(font_row)));
+        if (!rows) return false;
+        font_blocks[block].store(rows, std::memory_order_release);
+        font_rows_made += font_block_rows;
     }
-    font_highest = count - 1;
     return true;
 }
 
 void set_builtin_font(int32_t font, int32_t width, int32_t height) {
-    font_width_table[font] = width;
-    font_height_table[font] = height;
-    font_flags_table[font] = font_flag_monospace;
+    set_row(font, width, height, font_flag_monospace, 0);
 }
 
 void expand_glyph_bits(const uint8_t* bits, int32_t row_count, uint8_t* out) {
@@ -52,15 +79,16 @@ void expand_glyph_bits(const uint8_t* bits, int32_t row_count, uint8_t* out) {
 } // namespace
 
 void fill_font_tables() {
-    if (font_width_table) return;
+    if (font_highest.load() != 0) return;
     // Without the tables no text can be drawn: out of memory this early ends the process.
-    if (!resize_font_tables(initial_font_highest + 1)) raise_error(critical_out_of_memory);
+    if (!make_font_rows(initial_font_highest + 1)) raise_error(critical_out_of_memory);
     set_builtin_font(8, 8, 8);
     set_builtin_font(9, 16, 8);
     set_builtin_font(14, 8, 14);
     set_builtin_font(15, 16, 14);
     set_builtin_font(16, 8, 16);
     set_builtin_font(17, 16, 16);
+    font_highest.store(initial_font_highest, std::memory_order_release);
 }
 
 void load_font_glyphs() {
@@ -78,30 +106,42 @@ bool is_builtin_font(int32_t font) {
     return font == 8 || font == 9 || font == 14 || font == 15 || font == 16 || font == 17;
 }
 
+int32_t font_width_entry(int32_t font) {
+    return field(&font_row::width, font);
+}
+
+int32_t font_height_entry(int32_t font) {
+    return field(&font_row::height, font);
+}
+
+int32_t font_flags_entry(int32_t font) {
+    return field(&font_row::flags, font);
+}
+
+int32_t font_handle_entry(int32_t font) {
+    return field(&font_row::handle, font);
+}
+
 bool is_loaded_font(int32_t font) {
-    return font >= first_loaded_font && font <= font_highest && font_handle_table &&
-           font_handle_table[font] != 0;
+    return font >= first_loaded_font && font_handle_entry(font) != 0;
 }
 
 int32_t take_font_number(int32_t handle, int32_t width, int32_t height, int32_t flags) {
-    if (!font_width_table || handle == 0) return 0;
+    if (font_highest.load() == 0 || handle == 0) return 0;
     int32_t font = first_loaded_font;
-    while (font <= font_highest && font_handle_table[font] != 0)
+    while (font <= font_highest.load() && font_handle_entry(font) != 0)
         ++font;
-    if (font > font_highest && !resize_font_tables(font_highest + 2)) return 0;
-    font_handle_table[font] = handle;
-    font_width_table[font] = width;
-    font_height_table[font] = height;
-    font_flags_table[font] = flags;
+    const bool new_row = font > font_highest.load();
+    if (new_row && !make_font_rows(font + 1)) return 0;
+    set_row(font, width, height, flags, handle);
+    // A new row is filled before the highest number makes it visible to other threads.
+    if (new_row) font_highest.store(font, std::memory_order_release);
     return font;
 }
 
 void release_font_number(int32_t font) {
     if (!is_loaded_font(font)) return;
-    font_handle_table[font] = 0;
-    font_width_table[font] = 0;
-    font_height_table[font] = 0;
-    font_flags_table[font] = 0;
+    set_row(font, 0, 0, 0, 0);
 }
 
 glyph_source glyph_for(int32_t font, uint32_t code) {

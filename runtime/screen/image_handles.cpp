@@ -180,7 +180,7 @@ void set_font(int32_t font, int32_t handle, uint32_t passed) {
     }
     img_rec* rec = resolve_handle(handle, passed & passed_handle);
     if (!rec) return;
-    if (rec->text && !(font_flags_table[font] & font_flag_monospace)) {
+    if (rec->text && !(font_flags_entry(font) & font_flag_monospace)) {
         raise_error(error_illegal_function_call);
         return;
     }

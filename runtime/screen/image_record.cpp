@@ -13,13 +13,11 @@
 #include <cstdlib>
 
 int32_t font_cell_width(int32_t font) {
-    if (!font_width_table || font < 0 || font > font_highest) return 0;
-    return font_width_table[font];
+    return font_width_entry(font);
 }
 
 int32_t font_cell_height(int32_t font) {
-    if (!font_height_table || font < 0 || font > font_highest) return 0;
-    return font_height_table[font];
+    return font_height_entry(font);
 }
 
 namespace {

@@ -177,8 +177,8 @@ void toggle_graphics_cursor(input_run& run) {
     const int32_t font = page->font;
     const bool narrow =
         font >= first_loaded_font || page->compatible_mode == 256 || page->compatible_mode == 32;
-    int32_t cell_width = font <= font_highest ? font_width_table[font] : 0;
-    const int32_t height = font <= font_highest ? font_height_table[font] : 16;
+    int32_t cell_width = font_width_entry(font);
+    const int32_t height = font <= font_highest.load() ? font_height_entry(font) : 16;
     if (cell_width == 0) cell_width = 1;
     const int32_t x0 = (page->cursor_x - 1) * cell_width;
     const int32_t y0 = (page->cursor_y - 1) * height;

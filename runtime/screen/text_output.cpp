@@ -212,8 +212,7 @@ void print_string(rt_str* s, int32_t newline) {
         }
     }
     const int32_t font = img->font;
-    const bool wide =
-        font >= 0 && font <= font_highest && (font_flags_table[font] & font_flag_wide_codes) != 0;
+    const bool wide = (font_flags_entry(font) & font_flag_wide_codes) != 0;
     const int32_t unit = wide ? 4 : 1;
     const bool controls = !control_chars_off && !control_chars_suspended;
     bool just_wrapped = false;

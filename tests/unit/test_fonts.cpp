@@ -1,12 +1,16 @@
 // Built-in glyphs, font numbers and the code-page-437 Unicode table.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "runtime/core/errors.h"
 #include "runtime/process/startup.h"
 #include "runtime/screen/cp437.h"
 #include "runtime/screen/fonts.h"
+#include "runtime/screen/image.h"
 
 namespace {
 
@@ -91,10 +95,10 @@ TEST_F(Fonts, PerFontTables) {
         const bool builtin = is_builtin_font(f);
         const int32_t width = !builtin ? 0 : (f % 2 ? 16 : 8);
         const int32_t height = !builtin ? 0 : (f % 2 ? f - 1 : f);
-        EXPECT_EQ(font_width_table[f], width) << f;
-        EXPECT_EQ(font_height_table[f], height) << f;
-        EXPECT_EQ(font_flags_table[f], builtin ? font_flag_monospace : 0) << f;
-        EXPECT_EQ(font_handle_table[f], 0) << f;
+        EXPECT_EQ(font_width_entry(f), width) << f;
+        EXPECT_EQ(font_height_entry(f), height) << f;
+        EXPECT_EQ(font_flags_entry(f), builtin ? font_flag_monospace : 0) << f;
+        EXPECT_EQ(font_handle_entry(f), 0) << f;
     }
 }
 
@@ -106,18 +110,42 @@ TEST_F(Fonts, LoadedFontsTakeTheLowestFreeNumberAndGrowTheTables) {
     EXPECT_EQ(taken[0], 32);
     EXPECT_EQ(taken[16], 48);
     EXPECT_EQ(taken[17], 49);
-    EXPECT_EQ(font_highest, std::max(start_highest, 51));
-    EXPECT_EQ(font_handle_table[49], 117);
-    EXPECT_EQ(font_height_table[51], 12);
+    EXPECT_EQ(font_highest.load(), std::max(start_highest, 51));
+    EXPECT_EQ(font_handle_entry(49), 117);
+    EXPECT_EQ(font_height_entry(51), 12);
     release_font_number(40);
     EXPECT_FALSE(is_loaded_font(40));
     EXPECT_EQ(take_font_number(7, 9, 9, font_flag_monospace), 40);
-    EXPECT_EQ(font_width_table[40], 9);
+    EXPECT_EQ(font_width_entry(40), 9);
     release_font_number(40);
     for (int32_t i = 0; i < 20; ++i)
         release_font_number(taken[i]);
     EXPECT_FALSE(is_loaded_font(32));
-    EXPECT_EQ(font_width_table[16], 8); // built-in entries survive the growth
+    EXPECT_EQ(font_width_entry(16), 8); // built-in entries survive the growth
+}
+
+// The frame builder reads a page's font sizes on the timer thread while the program thread may
+// be loading fonts: growing the tables must never move or free what the builder is reading.
+TEST_F(Fonts, TablesCanBeReadWhileTheyGrow) {
+    const int32_t watched = take_font_number(1, 7, 11, font_flag_monospace);
+    ASSERT_GT(watched, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> wrong_reads{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            if (font_cell_width(watched) != 7 || font_cell_height(16) != 16) wrong_reads++;
+        }
+    });
+    std::vector<int32_t> taken;
+    for (int32_t i = 0; i < 300; ++i)
+        taken.push_back(take_font_number(1000 + i, 0, 12, 0));
+    stop.store(true);
+    reader.join();
+    EXPECT_EQ(wrong_reads.load(), 0);
+    EXPECT_GT(taken.back(), watched);
+    for (int32_t font : taken)
+        release_font_number(font);
+    release_font_number(watched);
 }
 
 TEST_F(Fonts, Cp437ToUnicode) {

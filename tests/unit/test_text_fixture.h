@@ -16,7 +16,7 @@
 
 inline void text_fresh_screen() {
     runtime_prepare_headless();
-    if (!font_width_table) {
+    if (font_highest.load() == 0) {
         fill_font_tables();
         palettes_startup();
         load_font_glyphs();
