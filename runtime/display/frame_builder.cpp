@@ -4,7 +4,9 @@
 // Invariants: the builder holds at most one slot (state writing) and only between selection and
 // publish/release; it takes a free slot when one exists and otherwise the oldest ready one, never
 // a shown one; every slot it takes consumes one serial, published or not, so last_built_serial
-// always moves on. While screen_lock_state is non-zero it reads nothing of the screen.
+// always moves on. While screen_lock_state is non-zero it reads nothing of the screen. Every
+// build completes a pending switch-off of automatic display (-1 to 0), whether or not it drew a
+// frame: line input and display_now wait for that hand-over.
 #include <cstdlib>
 #include <cstring>
 
@@ -110,24 +112,33 @@ void release_slot(int32_t slot) {
     frame_slot_move(slot, frame_writing, frame_free);
 }
 
+namespace {
+
+void finish_build() {
+    uint32_t switching_off = uint32_t(-1);
+    auto_display.compare_exchange_strong(switching_off, 0);
+    frame_built.store(1);
+}
+
+} // namespace
+
 void build_frame() {
     grant_screen_lock();
     if (!options.hosted_mode && screen_hidden.load() != 0) {
-        frame_built.store(1);
+        finish_build();
         return;
     }
     if (screen_lock_state.load(std::memory_order_acquire) == 0) {
         const int32_t slot = take_slot();
         if (slot < 0) {
             alert("Software frame buffer: Failed to find available frame");
+            finish_build();
             return;
         }
         build_page(slot);
     }
     grant_screen_lock();
-    uint32_t switching_off = uint32_t(-1);
-    auto_display.compare_exchange_strong(switching_off, 0);
-    frame_built.store(1);
+    finish_build();
 }
 
 void frame_ring_startup() {

@@ -4,6 +4,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
+#include "runtime/display/frame_ring.h"
 #include "runtime/input/key_callbacks.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/threads.h"
@@ -349,6 +350,32 @@ TEST_F(LineInput, automatic_display_is_handed_back_when_it_was_off) {
     EXPECT_FALSE(done.load());
     auto_display.store(0);
     finish();
+    EXPECT_EQ(auto_display.load(), 0u);
+}
+
+// The same hand-back with the window hidden: the real frame builder draws nothing then, but it
+// must still turn automatic display off, or INPUT would wait for it for ever.
+TEST_F(LineInput, automatic_display_is_handed_back_while_the_window_is_hidden) {
+    auto_display.store(0);
+    screen_hidden.store(1);
+    std::atomic<bool> builder_stop{false};
+    // The timer thread's part: build while automatic display is on (or being switched off).
+    std::thread builder([&builder_stop] {
+        while (!builder_stop.load()) {
+            if (auto_display.load() != 0) build_frame();
+            sleep_ms(1);
+        }
+    });
+    rt_str* var = string_var();
+    target(1, type_string, var);
+    start(1);
+    keys("k");
+    key(enter);
+    finish();
+    builder_stop.store(true);
+    builder.join();
+    screen_hidden.store(0);
+    EXPECT_EQ(value(var), "k");
     EXPECT_EQ(auto_display.load(), 0u);
 }
 
