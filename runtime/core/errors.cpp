@@ -4,6 +4,10 @@
 // pending_error is only ever moved away from 0 by a compare-exchange, so when two threads raise at
 // the same moment exactly one number is kept and the other is dropped, as for any second error of
 // a statement. Only the program thread clears it (the dialog's Yes).
+//
+// A critical error ends the process with exit code 1: the program died, and the script that ran
+// it must not take that for success. Only the program thread waits for a person: an alert from
+// any other thread is shown by a box of its own, so the frames and the exit sequence go on.
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/event_traps.h"
@@ -114,6 +118,8 @@ bool in_critical_band(int32_t n) {
     return n >= critical_band_first && n <= critical_band_last;
 }
 
+constexpr int critical_exit_code = 1;
+
 } // namespace
 
 const char* error_message(int32_t n) {
@@ -144,7 +150,7 @@ int32_t raise_error(int32_t n) {
     char title[64];
     if (critical_error_text(n, &text, title, sizeof title)) {
         show_message_box(text, title, mb_system_modal);
-        end_process(0);
+        end_process(critical_exit_code);
     }
     if (n <= 0) n = error_illegal_function_call;
     int32_t expected = 0;
@@ -169,10 +175,12 @@ void error_dialog() {
     char title[64];
     if (error_dialog_text(n, error_line, text, sizeof text, title, sizeof title)) {
         show_message_box(text, title, mb_ok);
-        end_process(0);
+        end_process(critical_exit_code);
     }
     const int answer = show_message_box(text, title, mb_system_modal | mb_yes_no);
-    if (answer == id_no || answer == id_ok) {
+    // The box also closes when the process is ending (the window's close button while it is
+    // shown): that ends the program as No does.
+    if (answer == id_no || answer == id_ok || stop_program.load() != 0) {
         exit_requested.store(1);
         park_program_thread();
     }
@@ -181,7 +189,9 @@ void error_dialog() {
 }
 
 void statement_event_check(int32_t line) {
-    event_pending.store(0);
+    // Acquire: whatever another thread recorded before it raised event_pending (a due trap, an
+    // error) is seen by the reads below.
+    event_pending.exchange(0, std::memory_order_acquire);
     retry_statement.store(0);
     while (hold_program.load() != 0 || stop_program.load() != 0) {
         if (stop_program.load() != 0) park_program_thread();
@@ -200,7 +210,12 @@ int show_message_box(const char* text, const char* title, uint32_t flags) {
     return platform_message_box(text, title, (flags & 0xF) == mb_yes_no);
 }
 
-void alert(const char* text) { platform_message_box(text, "Alert", false); }
+void alert(const char* text) {
+    if (on_program_thread())
+        platform_message_box(text, "Alert", false);
+    else
+        platform_message_box_detached(text, "Alert");
+}
 
 void alert_number(int64_t n) {
     char text[32];

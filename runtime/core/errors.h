@@ -68,5 +68,7 @@ bool error_dialog_text(int32_t n, uint32_t line, char* text, int text_size, char
                        int title_size);
 
 int show_message_box(const char* text, const char* title, uint32_t flags);
+// An "Alert" box with OK only. The program thread waits for the answer; on any other thread the
+// box is shown without waiting and the caller carries on at once.
 void alert(const char* text);
 void alert_number(int64_t n);

@@ -41,3 +41,15 @@ void park_program_thread() {
 void close_hook() {
     close_requested.fetch_or(1);
 }
+
+namespace {
+thread_local bool is_program_thread = false;
+}
+
+void mark_program_thread() {
+    is_program_thread = true;
+}
+
+bool on_program_thread() {
+    return is_program_thread;
+}

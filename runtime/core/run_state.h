@@ -92,3 +92,7 @@ inline void emu_store16(size_t offset, uint16_t value) {
 [[noreturn]] void park_program_thread();
 // Called by the window layer when the user asks to close the window.
 void close_hook();
+// The program thread marks itself when it starts; only it may wait for a person (a dialog's
+// answer), the other threads keep the window and the exit going.
+void mark_program_thread();
+bool on_program_thread();

@@ -6,8 +6,9 @@
 // published frame ends the wait (window_wake) and is drawn in the very next pass instead of at
 // the next tick.
 // freeglut's own fatal errors and a display that cannot be opened end the process with exit
-// code 1 after telling the user why; freeglut is never left to call exit() itself, which would
-// run global destructors under the other threads' feet.
+// code 1 after telling the user why (the missing display on stderr: no box could be answered);
+// freeglut is never left to call exit() itself, which would run global destructors under the other
+// threads' feet.
 #include "runtime/display/window_startup.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
@@ -49,14 +50,15 @@ void close_backstop() {
 
 } // namespace
 
+// Without a display nobody could answer a box either: the reason goes to stderr and the process
+// ends with code 1 at once.
 void window_require_display() {
     if (window_display_hold()) return;
     const char* name = getenv("DISPLAY");
-    char text[512];
-    snprintf(text, sizeof text,
-             "The window cannot be opened: no X display is reachable (DISPLAY=%s).",
-             name && *name ? name : "(not set)");
-    show_message_box(text, "Critical Error", mb_system_modal);
+    fprintf(stderr,
+            "Critical Error\nThe window cannot be opened: no X display is reachable "
+            "(DISPLAY=%s).\n",
+            name && *name ? name : "(not set)");
     end_process(1);
 }
 

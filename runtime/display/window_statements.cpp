@@ -13,9 +13,13 @@
 
 namespace {
 
+// The window may never come (a program that asks before showing it, a start that failed): the
+// wait ends where every wait of the program thread ends, when the process is stopping.
 void wait_for_window() {
-    while (window_created.load() == 0)
+    while (window_created.load() == 0) {
+        if (stop_program.load() != 0) park_program_thread();
         sleep_ms(100);
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Message boxes drawn with plain Xlib on a display connection of their own.
 //
-// Each call opens its own Display in the calling thread, shows one window, waits in XNextEvent
-// until it is answered and closes the connection again. Nothing is shared between calls or with
+// Each call opens its own Display in the calling thread, shows one window, waits for its events
+// until it is answered or the process is ending (the stop test of threads.h) and closes the
+// connection again. A box that cannot be made (no display, an X resource refused) goes to stderr
+// instead, so its message is never lost. Nothing is shared between calls or with
 // the window layer: no global Display, no error handler, no static state beyond constant tables,
 // so a program thread can sit in a box while the main thread keeps drawing on freeglut's
 // connection, and two threads can show boxes at once.
@@ -17,17 +19,23 @@
 #include "runtime/platform/message_box.h"
 
 #include "runtime/platform/glyph_bits.h"
+#include "runtime/platform/threads.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <poll.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -378,11 +386,14 @@ bool create_box(message_box& box, const char* text, const char* title, bool butt
     set_window_properties(box, text, title);
 
     box.gc = XCreateGC(d, box.window, 0, nullptr);
+    if (!box.gc) return false;
     box.text_bits = make_text_bits(d, box.window, box.lines, box.text_columns);
+    if (box.text_bits == None && box.text_columns > 0) return false;
     for (int i = 0; i < box.button_count; i++) {
         const std::vector<std::string> label{box.buttons[i].label};
         box.buttons[i].label_bits =
             make_text_bits(d, box.window, label, int(strlen(box.buttons[i].label)));
+        if (box.buttons[i].label_bits == None) return false;
     }
     XMapRaised(d, box.window);
     request_activation(box);
@@ -557,6 +568,53 @@ void handle_event(message_box& box, XEvent& event) {
     }
 }
 
+void write_to_stderr(const char* text, const char* title) {
+    fprintf(stderr, "%s\n%s\n", title, text);
+    fflush(stderr);
+}
+
+// Waits for the answer, polling the stop test between events: once the process is ending nobody
+// needs the answer any more, and the box closes with result 0.
+void wait_for_answer(message_box& box) {
+    constexpr int stop_poll_ms = 50;
+    while (box.result == 0) {
+        if (XPending(box.display) == 0) {
+            if (stop_requested()) return;
+            pollfd watch{};
+            watch.fd = ConnectionNumber(box.display);
+            watch.events = POLLIN;
+            poll(&watch, 1, stop_poll_ms);
+            continue;
+        }
+        XEvent event{};
+        XNextEvent(box.display, &event);
+        handle_event(box, event);
+    }
+}
+
+// ---- boxes that nobody waits for ----
+
+constexpr int max_detached_boxes = 4;
+std::atomic<int> detached_boxes_open{0};
+
+struct detached_box {
+    char* text;
+    char* title;
+};
+
+void free_detached_box(detached_box* box) {
+    free(box->text);
+    free(box->title);
+    delete box;
+    detached_boxes_open.fetch_sub(1);
+}
+
+void show_detached_box(void* arg) {
+    auto* box = static_cast<detached_box*>(arg);
+    platform_message_box(box->text, box->title, false);
+    free_detached_box(box);
+}
+
 } // namespace
 
 int platform_message_box(const char* text, const char* title, bool buttons_yes_no) {
@@ -565,18 +623,36 @@ int platform_message_box(const char* text, const char* title, bool buttons_yes_n
     message_box box;
     box.display = XOpenDisplay(nullptr);
     if (!box.display) {
-        fprintf(stderr, "%s\n%s\n", title, text);
-        fflush(stderr);
+        write_to_stderr(text, title);
         return 0;
     }
     if (create_box(box, text, title, buttons_yes_no)) {
-        while (box.result == 0) {
-            XEvent event{};
-            XNextEvent(box.display, &event); // blocks: the caller idles here
-            handle_event(box, event);
-        }
-        destroy_box(box);
+        wait_for_answer(box);
+    } else {
+        write_to_stderr(text, title);
+        box.result = 0;
     }
+    destroy_box(box);
     XCloseDisplay(box.display);
     return box.result;
+}
+
+void platform_message_box_detached(const char* text, const char* title) {
+    if (!text) text = "";
+    if (!title) title = "";
+    // Each open box holds a thread and a connection: past a few, the rest go to stderr.
+    if (detached_boxes_open.fetch_add(1) >= max_detached_boxes) {
+        detached_boxes_open.fetch_sub(1);
+        write_to_stderr(text, title);
+        return;
+    }
+    auto* box = new (std::nothrow) detached_box{strdup(text), strdup(title)};
+    if (box && box->text && box->title &&
+        start_thread_with_arg("message-box", show_detached_box, box))
+        return;
+    write_to_stderr(text, title);
+    if (box)
+        free_detached_box(box);
+    else
+        detached_boxes_open.fetch_sub(1);
 }

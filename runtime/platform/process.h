@@ -15,3 +15,6 @@ bool change_directory(const char* path);
 void install_fp_fault_handler(void (*on_fault)());
 // Sets the x87 unit to 64-bit mantissa precision on the calling thread.
 void set_extended_precision();
+// A write to a connection whose other end is gone fails with EPIPE instead of killing the
+// process: a lost X server is then noticed and handled by the runtime, not by the signal.
+void ignore_broken_pipes();

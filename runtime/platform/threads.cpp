@@ -6,14 +6,18 @@
 #include <sched.h>
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
-#include <new>
 #include <cstring>
+#include <new>
 
 namespace {
 
+std::atomic<bool (*)()> stop_test{nullptr};
+
 struct thread_start {
-    void (*entry)();
+    void (*entry)(void*);
+    void* arg;
     char name[16];
 };
 
@@ -21,14 +25,22 @@ void* thread_trampoline(void* arg) {
     thread_start start = *static_cast<thread_start*>(arg);
     delete static_cast<thread_start*>(arg);
     pthread_setname_np(pthread_self(), start.name);
-    start.entry();
+    start.entry(start.arg);
     return nullptr;
+}
+
+void run_plain_entry(void* entry) {
+    reinterpret_cast<void (*)()>(entry)();
 }
 
 } // namespace
 
 bool start_thread(const char* name, void (*entry)()) {
-    auto* start = new (std::nothrow) thread_start{entry, {}};
+    return start_thread_with_arg(name, run_plain_entry, reinterpret_cast<void*>(entry));
+}
+
+bool start_thread_with_arg(const char* name, void (*entry)(void*), void* arg) {
+    auto* start = new (std::nothrow) thread_start{entry, arg, {}};
     if (!start) return false;
     // Linux limits thread names to 15 characters plus the terminator.
     strncpy(start->name, name, sizeof start->name - 1);
@@ -56,4 +68,13 @@ void sleep_ms(uint32_t delay_ms) {
     timespec request{time_t(delay_ms / 1000), long(delay_ms % 1000) * 1000000L};
     while (nanosleep(&request, &request) != 0 && errno == EINTR) {
     }
+}
+
+void set_stop_test(bool (*stopping)()) {
+    stop_test.store(stopping);
+}
+
+bool stop_requested() {
+    bool (*const stopping)() = stop_test.load();
+    return stopping && stopping();
 }

@@ -1,7 +1,9 @@
 // The queue of window calls: a small fixed ring behind a mutex. A caller that finds it full
-// sleeps until the main thread made room, so no request is dropped. A query's answer travels
-// back through two atomics on the waiting caller's stack; the caller does not return before the
-// main thread stored them, so they outlive every use.
+// sleeps until the main thread made room, so no request is dropped while the program runs; once
+// the process is ending (the stop test) it gives up instead, since nobody may ever make room. A
+// query's answer travels back through two atomics on the waiting caller's stack; the caller does
+// not return before the main thread stored them, unless it first took its call back out of the
+// queue, so they outlive every use.
 #include "runtime/platform/window_requests.h"
 #include "runtime/platform/threads.h"
 #include "runtime/platform/x11_window.h"
@@ -64,18 +66,34 @@ int32_t perform(const window_call& call) {
     return 0;
 }
 
-void enqueue(const window_call& call) {
+// False when the process is ending before there was room: the call is dropped.
+bool enqueue(const window_call& call) {
     for (;;) {
         {
             const std::lock_guard<std::mutex> hold(queue_mutex);
             if (queue_count < queue_capacity) {
                 queue[(queue_head + queue_count) % queue_capacity] = call;
                 ++queue_count;
-                return;
+                return true;
             }
         }
+        if (stop_requested()) return false;
         sleep_ms(1);
     }
+}
+
+// Takes a query that is still waiting in the queue out of it (it stays in its place, with nowhere
+// to send the answer); false when the main thread has already taken it.
+bool withdraw_query(const std::atomic<int32_t>* answered) {
+    const std::lock_guard<std::mutex> hold(queue_mutex);
+    for (int32_t i = 0; i < queue_count; i++) {
+        window_call& call = queue[(queue_head + i) % queue_capacity];
+        if (call.answered != answered) continue;
+        call.answer = nullptr;
+        call.answered = nullptr;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -100,7 +118,7 @@ void window_request_title_text(const char* text) {
         free(call.text);
         return;
     }
-    enqueue(call);
+    if (!enqueue(call)) free(call.text);
 }
 
 int32_t window_query(window_request_kind kind) {
@@ -108,9 +126,13 @@ int32_t window_query(window_request_kind kind) {
     std::atomic<int32_t> answered{0};
     const window_call call{kind, 0, 0, &answer, &answered, nullptr};
     if (on_main_thread()) return perform(call);
-    enqueue(call);
-    while (answered.load() == 0)
+    if (!enqueue(call)) return 0;
+    while (answered.load() == 0) {
+        // The main thread may never answer once the process is ending. A query it has already
+        // taken is being answered right now, so that one is waited for.
+        if (stop_requested() && withdraw_query(&answered)) return 0;
         sleep_ms(1);
+    }
     return answer.load();
 }
 

@@ -3,7 +3,9 @@
 // freeglut and the shared X connection belong to the main thread, so the window statements of the
 // program thread queue their calls here and the main thread's timer callback carries them out.
 // A query (window position) waits, polling with short sleeps, until the main thread answered.
-// Calls made on the main thread itself are carried out at once.
+// Calls made on the main thread itself are carried out at once. Once the process is ending (the
+// stop test of threads.h) no wait here lasts: a full queue drops the call and an unanswered query
+// gives 0.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 // is process-wide (message boxes open connections of their own), so it only judges errors on
 // freeglut's connection and passes everything else on to the handler it replaced.
 #include "runtime/platform/x11_window.h"
+#include "runtime/platform/x11_connection.h"
 #include "runtime/platform/x11_keys.h"
 
 #include <X11/Xatom.h>
@@ -123,7 +124,7 @@ void window_layer_init_threads() {
 }
 
 bool window_display_hold() {
-    if (!held_display) held_display = XOpenDisplay(nullptr);
+    if (!held_display) held_display = x11_open_display_retrying();
     return held_display != nullptr;
 }
 

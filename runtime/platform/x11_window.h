@@ -30,7 +30,8 @@ void window_layer_set_hooks(const window_layer_hooks& hooks);
 // Must run before any other Xlib call of the process (first thing in the process entry).
 void window_layer_init_threads();
 // Opens a connection of its own to the display named by $DISPLAY and keeps it until
-// window_display_release; false when the display cannot be opened. While it is held the X server
+// window_display_release; false when the display cannot be opened (after about a second of
+// retries, see x11_connection.h). While it is held the X server
 // always has a client: a server that resets when its last client leaves (Xvfb does) drops
 // connections made during the reset, and start-up opens and closes short-lived connections
 // before freeglut opens its own.

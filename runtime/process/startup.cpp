@@ -23,6 +23,7 @@
 #include "runtime/platform/clock.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
+#include "runtime/platform/x11_connection.h"
 #include "runtime/platform/x11_keys.h"
 #include "runtime/platform/x11_window.h"
 
@@ -139,9 +140,22 @@ void on_floating_point_fault() {
 // numbers were computed with (the setting belongs to the thread), and a hardware arithmetic fault
 // anywhere becomes the runtime's critical error instead of killing the process silently.
 void program_thread_main() {
+    mark_program_thread();
     set_extended_precision();
     install_fp_fault_handler(on_floating_point_fault);
     program_main();
+}
+
+bool program_stopping() {
+    return stop_program.load() != 0;
+}
+
+// Waits in the platform layer (dialogs, window requests) end with the program, and a lost X
+// connection ends the process through the exit sequence instead of Xlib's exit() (or SIGPIPE).
+void install_exit_routes() {
+    ignore_broken_pipes();
+    set_stop_test(program_stopping);
+    x11_set_connection_lost_hook(connection_lost_exit);
 }
 
 } // namespace
@@ -161,6 +175,7 @@ void runtime_prepare_headless() {
 
 void runtime_start_threads(void (*program_entry)()) {
     program_main = program_entry;
+    install_exit_routes();
     // The timer thread builds frames from now on: every screen reshape must have it stand aside.
     screen_lock_enabled.store(1);
     start_or_die("program", program_thread_main);
@@ -172,6 +187,7 @@ void runtime_start_threads(void (*program_entry)()) {
 int runtime_main(int argc, char** argv, void (*program_entry)()) {
     // Xlib must know about threads before any connection exists (message boxes open their own).
     window_layer_init_threads();
+    install_exit_routes();
     window_require_display();
     keyboard_from_display = true;
     runtime_prepare(argc, argv);

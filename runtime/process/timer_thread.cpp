@@ -5,7 +5,7 @@
 // (a typed character shows without waiting for the next offer), the rest of the cycle is slept as
 // before, so there is still at most one build per cycle and the offers and the blink keep their
 // cadence. The exit sequence runs here, so the process always ends from this thread once the
-// program thread has parked.
+// program thread has parked, or once a thread that never parks has had a few seconds to do so.
 #include "runtime/process/timer_thread.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
@@ -21,6 +21,7 @@
 #include "runtime/screen/page_change.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 std::atomic<uint32_t> early_frame_builds{0};
@@ -36,15 +37,34 @@ void update_bios_tick_count() {
     emu_store8(bios_tick_count + 2, uint8_t(ticks >> 16));
 }
 
+namespace {
+
+constexpr int64_t exit_deadline_ms = 3000;
+thread_local bool is_timer_thread = false;
+
+} // namespace
+
 void exit_sequence() {
     stop_program.store(1);
     event_pending.store(1);
     on_timer_wake();
     key_queue_nudge();
     const uint32_t all_parked = parked_program_thread | parked_on_timer_thread;
-    while (parked_threads.load() != all_parked) sleep_ms(16);
-    // Every write went straight to its file, so closing only releases descriptors and locks.
-    close_all_files();
+    const int64_t give_up_ms = clock_ms() + exit_deadline_ms;
+    bool all_stopped = true;
+    while (parked_threads.load() != all_parked) {
+        if (clock_ms() >= give_up_ms) {
+            fprintf(stderr, "A runtime thread did not stop within %d ms; ending anyway.\n",
+                    int(exit_deadline_ms));
+            all_stopped = false;
+            break;
+        }
+        sleep_ms(16);
+    }
+    // Every write went straight to its file, so closing only releases descriptors and locks. A
+    // thread that never stopped may be inside a file operation: then the process end releases
+    // them instead.
+    if (all_stopped) close_all_files();
     end_process(program_exit_code.load());
 }
 
@@ -69,7 +89,18 @@ void cycle_rest(bool offer_follows) {
 
 } // namespace
 
+void connection_lost_exit() {
+    program_exit_code.store(1);
+    exit_requested.store(1);
+    if (is_timer_thread) exit_sequence();
+    if (on_program_thread()) park_program_thread();
+    // Any other thread stays here; the timer thread ends the process.
+    for (;;)
+        sleep_ms(1000);
+}
+
 void timer_thread_main() {
+    is_timer_thread = true;
     bool toggle = false;
     for (;;) {
         if (close_requested.load() != 0 && close_intercepted.load() == 0) exit_sequence();

@@ -16,3 +16,7 @@ void update_bios_tick_count();
 [[noreturn]] void timer_thread_main();
 // Stops the other threads and ends the process with the program's exit code.
 [[noreturn]] void exit_sequence();
+// The X server went away: the process ends with exit code 1 through the exit sequence. Runs on
+// whichever thread noticed and never returns: the timer thread runs the sequence itself, the
+// program thread parks, any other thread waits for the end.
+[[noreturn]] void connection_lost_exit();

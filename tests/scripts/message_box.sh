@@ -113,3 +113,17 @@ env -u DISPLAY "$probe" "$error_text" "$error_title" yesno >"$test_tmp/out" 2>"$
 [ "$(cat "$test_tmp/err")" = "$error_title"$'\n'"$error_text" ] ||
     fail "no display: stderr is '$(cat "$test_tmp/err")'"
 pass "no display writes to stderr and gives 0"
+
+# The server refuses a resource the box needs: no half-made box waits for an answer and nothing
+# crashes; the message goes to stderr as without a display, and the result is 0.
+refused_probe=$(tool_path msgbox_refused_probe)
+for resource in gc bitmap; do
+    code=0
+    timeout 20 "$refused_probe" "$resource" "$error_text" "$error_title" >"$test_tmp/out" \
+        2>"$test_tmp/err" || code=$?
+    [ "$code" = 0 ] || fail "no $resource: exit code $code"
+    [ "$(cat "$test_tmp/out")" = 0 ] || fail "no $resource: result '$(cat "$test_tmp/out")'"
+    [ "$(cat "$test_tmp/err")" = "$error_title"$'\n'"$error_text" ] ||
+        fail "no $resource: stderr is '$(cat "$test_tmp/err")'"
+done
+pass "a refused GC or bitmap sends the box to stderr and gives 0"

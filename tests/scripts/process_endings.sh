@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # How the process ends: a window close while the program waits (exit sequence, code 0), a
-# floating-point fault on the program thread (critical error box, code 0), and a runtime thread
+# floating-point fault on the program thread (critical error box, code 1: the program died), and a runtime thread
 # that cannot start (critical box, non-zero code instead of a hang).
 set -u
 tools="$BUILD_DIR/tests"
@@ -11,7 +11,7 @@ out=$(PROBE_MODE=close timeout 20 "$tools/startup_probe"); code=$?
 grep -qx waiting <<<"$out" || fail "close while waiting: program did not run"
 
 err=$(env -u DISPLAY timeout 20 "$tools/fp_fault_probe" 2>&1 >/dev/null); code=$?
-[ $code -eq 0 ] || fail "division by zero: exit code $code"
+[ $code -eq 1 ] || fail "division by zero: exit code $code"
 grep -q "^Critical Error$" <<<"$err" || fail "division by zero: no critical box title in: $err"
 grep -q "^Division by zero$" <<<"$err" || fail "division by zero: no message in: $err"
 out=$(env -u DISPLAY timeout 20 "$tools/fp_fault_probe" 2>/dev/null)

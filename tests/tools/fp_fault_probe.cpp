@@ -1,6 +1,6 @@
-// Divides by zero on the program thread, where the runtime's entry installs its fault route: the process
-// must show the "Division by zero" critical error and end with code 0. The division is a real
-// hardware fault (no undefined behaviour for the sanitizers to report first).
+// Divides by zero on the program thread, where the runtime's entry installs its fault route: the
+// process must show the "Division by zero" critical error and end with code 1. The division is a
+// real hardware fault (no undefined behaviour for the sanitizers to report first).
 #include "runtime/core/errors.h"
 #include "runtime/process/startup.h"
 #include "runtime/platform/process.h"
@@ -24,7 +24,8 @@ void faulting_program() {
 #endif
     printf("still running\n");
     fflush(stdout);
-    for (;;) sleep_ms(100);
+    for (;;)
+        sleep_ms(100);
 }
 
 } // namespace
@@ -32,5 +33,6 @@ void faulting_program() {
 int main(int argc, char** argv) {
     runtime_prepare(argc, argv);
     runtime_start_threads(faulting_program);
-    for (;;) sleep_ms(100);
+    for (;;)
+        sleep_ms(100);
 }

@@ -201,19 +201,19 @@ TEST(error_texts, critical_numbers) {
         EXPECT_FALSE(critical_error_text(n, &text, title, sizeof title)) << n;
 }
 
-TEST_F(errors, critical_error_shows_its_box_and_ends_the_process_with_code_0) {
+TEST_F(errors, critical_error_shows_its_box_and_ends_the_process_with_code_1) {
     EXPECT_EXIT(
         {
             no_display none;
             raise_error(508);
         },
-        testing::ExitedWithCode(0), "Critical Error #8\nOut of memory");
+        testing::ExitedWithCode(1), "Critical Error #8\nOut of memory");
     EXPECT_EXIT(
         {
             no_display none;
             raise_error(11);
         },
-        testing::ExitedWithCode(0), "Critical Error\nDivision by zero");
+        testing::ExitedWithCode(1), "Critical Error\nDivision by zero");
 }
 
 TEST_F(errors, critical_band_error_ends_the_process_at_the_statement_check) {
@@ -223,7 +223,7 @@ TEST_F(errors, critical_band_error_ends_the_process_at_the_statement_check) {
             raise_error(300);
             statement_event_check(3);
         },
-        testing::ExitedWithCode(0), "Critical Error #300\nLine:3\nMemory region out of range");
+        testing::ExitedWithCode(1), "Critical Error #300\nLine:3\nMemory region out of range");
 }
 
 TEST_F(errors, statement_check_clears_the_error_when_the_box_cannot_be_shown) {
@@ -253,9 +253,15 @@ TEST_F(errors, hold_keeps_the_statement_check_waiting_until_released) {
 }
 
 int handler_calls[3] = {};
-void handler_one() { ++handler_calls[0]; }
-void handler_two() { ++handler_calls[1]; }
-void handler_three() { ++handler_calls[2]; }
+void handler_one() {
+    ++handler_calls[0];
+}
+void handler_two() {
+    ++handler_calls[1];
+}
+void handler_three() {
+    ++handler_calls[2];
+}
 const event_handler test_handlers[] = {handler_one, handler_two, handler_three};
 
 TEST_F(errors, dispatch_drains_key_traps_and_runs_due_timers_once) {

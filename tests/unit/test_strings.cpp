@@ -359,7 +359,7 @@ TEST_F(Strings, OverlongStringsAreOutOfStringSpace) {
     EXPECT_EQ(s->temporary, 1);
 }
 
-// Critical errors end the process with exit code 0 after their box; with no display the box goes
+// Critical errors end the process with exit code 1 after their box; with no display the box goes
 // to stderr.
 void without_display() {
     unsetenv("DISPLAY");
@@ -371,7 +371,7 @@ TEST_F(Strings, LowAreaExhaustedIsCritical513) {
             without_display();
             str_new_low(70000, true);
         },
-        testing::ExitedWithCode(0),
+        testing::ExitedWithCode(1),
         testing::AllOf(testing::HasSubstr("Critical Error #13"),
                        testing::HasSubstr("Out of memory")));
 }
@@ -382,7 +382,7 @@ TEST_F(Strings, DescriptorOverlappingBytesIsCritical514) {
             without_display();
             str_new_low(low_area_top - low_area_used, false);
         },
-        testing::ExitedWithCode(0), testing::HasSubstr("Critical Error #14"));
+        testing::ExitedWithCode(1), testing::HasSubstr("Critical Error #14"));
 }
 
 TEST_F(Strings, FixedDescriptorOverlappingBytesIsCritical515) {
@@ -392,7 +392,7 @@ TEST_F(Strings, FixedDescriptorOverlappingBytesIsCritical515) {
             str_new_low(low_area_top - low_area_used, true);
             str_fixed(low_area + 300, 4, false);
         },
-        testing::ExitedWithCode(0), testing::HasSubstr("Critical Error #15"));
+        testing::ExitedWithCode(1), testing::HasSubstr("Critical Error #15"));
 }
 
 } // namespace
