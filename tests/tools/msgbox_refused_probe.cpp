@@ -2,8 +2,9 @@
 // prints the result (0: no box could be shown).
 //
 // Usage: msgbox_refused_probe gc|bitmap TEXT TITLE
-// gc: every XCreateGC gives no GC; bitmap: every XCreateBitmapFromData gives no pixmap. The
-// refusal is made here, in front of libX11, the way a server out of resources answers.
+// gc: every XCreateGC gives no GC, except the root window's that opening the display makes;
+// bitmap: every XCreateBitmapFromData gives no pixmap. The refusal is made here, in front of
+// libX11, the way a client out of memory would see it.
 #include "runtime/platform/message_box.h"
 
 #include <X11/Xlib.h>
@@ -24,7 +25,8 @@ template <typename F> F real_function(const char* name) {
 
 extern "C" GC XCreateGC(Display* display, Drawable drawable, unsigned long mask,
                         XGCValues* values) {
-    if (strcmp(refused, "gc") == 0) return nullptr;
+    const bool root = drawable == RootWindow(display, DefaultScreen(display));
+    if (!root && strcmp(refused, "gc") == 0) return nullptr;
     static const auto real =
         real_function<GC (*)(Display*, Drawable, unsigned long, XGCValues*)>("XCreateGC");
     return real(display, drawable, mask, values);
