@@ -42,7 +42,8 @@ void build_full_changed_page(benchmark::State& state) {
     img_rec* page = prepared_page();
     uint8_t character = 'A';
     for (auto _ : state) {
-        for (size_t i = 0; i < 80 * 25; i++) cell_store(page->data, i, make_cell(character, 0x1E));
+        for (size_t i = 0; i < 80 * 25; i++)
+            cell_store(page->data, i, make_cell(character, 0x1E));
         character = character == 'A' ? 'B' : 'A';
         build_frame();
     }

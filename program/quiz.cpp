@@ -25,7 +25,9 @@ constexpr uint32_t input_type_string = 0x40000000;
 
 int32_t temp_mark = 0;
 
-rt_str* literal(const char* text) { return str_from_text(text, int32_t(strlen(text))); }
+rt_str* literal(const char* text) {
+    return str_from_text(text, int32_t(strlen(text)));
+}
 
 // The end of every statement: release its temporaries, then the event check. True when the
 // statement must run again.
@@ -70,7 +72,9 @@ void input_line(const char* prompt, rt_str* variable) {
     if (stop_program.load() != 0) park_program_thread();
 }
 
-rt_str* make_variable(rt_str* existing) { return existing ? existing : str_new(0, false); }
+rt_str* make_variable(rt_str* existing) {
+    return existing ? existing : str_new(0, false);
+}
 
 void program_entry() {
     temp_mark = temp_mark_now();
@@ -85,7 +89,8 @@ void program_entry() {
 void quiz_main() {
     program_entry();
 
-    do input_line("Do you want to take the stupid test? ", take_test_answer);
+    do
+        input_line("Do you want to take the stupid test? ", take_test_answer);
     while (statement_end(1));
 
     bool take_then = false;
@@ -97,13 +102,17 @@ void quiz_main() {
     } while (take_then && then_block_check(2));
 
     if (take_then) {
-        do print_line("OK");
+        do
+            print_line("OK");
         while (statement_end(3));
-        do input_line("What is your name? ", name_answer);
+        do
+            input_line("What is your name? ", name_answer);
         while (statement_end(4));
-        do input_line("What is the color of the sky? ", sky_answer);
+        do
+            input_line("What is the color of the sky? ", sky_answer);
         while (statement_end(5));
-        do input_line("What was the first question I asked you? ", first_question_answer);
+        do
+            input_line("What was the first question I asked you? ", first_question_answer);
         while (statement_end(6));
 
         bool praise = false;
@@ -120,11 +129,13 @@ void quiz_main() {
                     print_string(empty_string, 1);
             } while (statement_end(8));
         } else {
-            do print_line("Congratulations! You are a true idiot.");
+            do
+                print_line("Congratulations! You are a true idiot.");
             while (statement_end(10));
         }
     } else {
-        do print_line("OK BYE");
+        do
+            print_line("OK BYE");
         while (statement_end(13));
     }
     end_program();

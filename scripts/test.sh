@@ -3,7 +3,8 @@
 # same under AddressSanitizer+UBSan and under ThreadSanitizer. Window tests run on a private Xvfb.
 #
 #   scripts/test.sh [LANE...]               lanes plain, asan, tsan (default: all three)
-#   RT_CHECK_FORMAT=1 scripts/test.sh ...   also checks the layout (tools/check_format.sh)
+#
+# The layout of every C++ source is checked against .clang-format first (tools/check_format.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,12 +17,8 @@ trap xvfb_stop EXIT
 xvfb_start || exit 1
 
 status=0
-# The layout check against .clang-format runs with RT_CHECK_FORMAT=1; it stays out of the default
-# run until the whole tree has been laid out once.
-if [ "${RT_CHECK_FORMAT:-0}" = 1 ]; then
-    echo "=== format ==="
-    tools/check_format.sh || status=1
-fi
+echo "=== format ==="
+tools/check_format.sh || status=1
 for lane in "${lanes[@]}"; do
     echo "=== $lane ==="
     cmake --preset "$lane" >/dev/null

@@ -26,18 +26,22 @@ void display_now() {
     if (!options.hosted_mode && screen_hidden.load() != 0) return;
     if (auto_display.load() != 0) {
         auto_display.store(auto_display_switching_off);
-        while (auto_display.load() != 0) wait_step();
+        while (auto_display.load() != 0)
+            wait_step();
         return;
     }
     build_frame();
 }
 
-void auto_display_on() { auto_display.store(1); }
+void auto_display_on() {
+    auto_display.store(1);
+}
 
 void wait_for_frame() {
     if (auto_display.load() != 0) {
         frame_built.store(0);
-        while (frame_built.load() == 0) wait_step();
+        while (frame_built.load() == 0)
+            wait_step();
         return;
     }
     build_frame();

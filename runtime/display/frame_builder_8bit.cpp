@@ -65,6 +65,7 @@ void build_8bit_page(img_rec* page, int32_t slot) {
     shared_move(shadows.palette_shadow, palette, m * 4);
     uint32_t* out = frame_ring[slot].pixels;
     const uint8_t* in = shadows.pixel_shadow;
-    for (size_t i = 0; i < n; i++) out[i] = shadows.palette_shadow[in[i]];
+    for (size_t i = 0; i < n; i++)
+        out[i] = shadows.palette_shadow[in[i]];
     publish_slot(slot);
 }

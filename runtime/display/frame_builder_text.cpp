@@ -21,7 +21,9 @@ struct cell_pos {
     int32_t y;
 };
 
-bool same_cell(cell_pos a, cell_pos b) { return a.x == b.x && a.y == b.y; }
+bool same_cell(cell_pos a, cell_pos b) {
+    return a.x == b.x && a.y == b.y;
+}
 
 // Everything one text build needs to draw a cell.
 struct text_build {
@@ -39,7 +41,9 @@ struct text_build {
     cursor_rows cursor_lines;
 };
 
-int32_t blink_phase() { return (blink_counter.load() & 8) != 0 ? 1 : 0; }
+int32_t blink_phase() {
+    return (blink_counter.load() & 8) != 0 ? 1 : 0;
+}
 
 // The cell the cursor shows in: after a character in the last column the cursor waits at the
 // start of the next row, except on the last row.
@@ -61,7 +65,8 @@ void draw_cell(const text_build& b, int32_t x, int32_t y, uint8_t c, uint8_t a) 
     for (int32_t row = 0; row < b.cell_height; row++) {
         uint32_t* out = origin + size_t(row) * size_t(b.frame_width);
         if (!glyph) {
-            for (int32_t col = 0; col < b.cell_width; col++) out[col] = back;
+            for (int32_t col = 0; col < b.cell_width; col++)
+                out[col] = back;
             continue;
         }
         const uint8_t* line = glyph + row * 8;
@@ -72,7 +77,8 @@ void draw_cell(const text_build& b, int32_t x, int32_t y, uint8_t c, uint8_t a) 
     const uint32_t cursor_color = shadows.palette_shadow[a & 15];
     for (int32_t row = b.cursor_lines.first; row <= b.cursor_lines.last; row++) {
         uint32_t* out = origin + size_t(row) * size_t(b.frame_width);
-        for (int32_t col = 0; col < b.cell_width; col++) out[col] = cursor_color;
+        for (int32_t col = 0; col < b.cell_width; col++)
+            out[col] = cursor_color;
     }
 }
 
@@ -105,7 +111,8 @@ bool cell_needs_redraw(bool valid, uint16_t cell, uint16_t shadow_cell, cell_pos
     if (!valid || cell != shadow_cell) return true;
     if ((cell & 0x8000) != 0 && b.text_blink != shadows.previous_text_blink) return true;
     const bool cursor_moved = !same_cell(b.cursor, previous_cursor);
-    if (same_cell(at, b.cursor) && (b.cursor_blink != shadows.previous_cursor_blink || cursor_moved))
+    if (same_cell(at, b.cursor) &&
+        (b.cursor_blink != shadows.previous_cursor_blink || cursor_moved))
         return true;
     return same_cell(at, previous_cursor) && cursor_moved;
 }
@@ -127,9 +134,12 @@ cursor_rows cursor_shape_rows(int32_t s, int32_t e, int32_t ch) {
     } else if (s <= 1) {
         r = e <= 3 ? cursor_rows{s, e} : cursor_rows{s, ch - 1};
     } else if (s == 2) {
-        if (e == 3) r = {2, 3};
-        else if (e == 4) r = anchored(3);
-        else r = {2, ch - 1};
+        if (e == 3)
+            r = {2, 3};
+        else if (e == 4)
+            r = anchored(3);
+        else
+            r = {2, ch - 1};
     } else if (e == s + 1) {
         r = anchored(2);
     } else if (e == s + 2) {

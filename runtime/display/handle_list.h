@@ -9,9 +9,9 @@
 // Lookups (list_get, list_index_of) take no lock: the table of record addresses, the count and
 // the trailers are atomics, and a table array replaced by growth is kept for the life of the
 // list, so a reader still holding an old one, however long it was held up, reads valid memory
-// (tables double, so all the old ones together are smaller than the current one). A locked list serialises list_add with its
-// add lock and the free stack with its free lock, so any thread may add and remove; an unlocked
-// list has one thread adding and removing while others only look up.
+// (tables double, so all the old ones together are smaller than the current one). A locked list
+// serialises list_add with its add lock and the free stack with its free lock, so any thread may
+// add and remove; an unlocked list has one thread adding and removing while others only look up.
 #pragma once
 
 #include <atomic>

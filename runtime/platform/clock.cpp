@@ -18,7 +18,9 @@ const int64_t process_start_ms = monotonic_raw_ms();
 
 } // namespace
 
-int64_t monotonic_ms() { return monotonic_raw_ms() - process_start_ms; }
+int64_t monotonic_ms() {
+    return monotonic_raw_ms() - process_start_ms;
+}
 
 bool wall_clock_now(int64_t* seconds, int32_t* millis) {
     timespec now{};

@@ -1,6 +1,7 @@
 // Raw code-page-437 glyph bitmaps, generated at build time from Debian's console-data fonts
 // (see cmake/fonts.cmake). They sit in the platform layer because the
-// message box draws with them too, below the screen that owns fonts. One byte per glyph row, most significant bit = leftmost pixel.
+// message box draws with them too, below the screen that owns fonts. One byte per glyph row, most
+// significant bit = leftmost pixel.
 #pragma once
 
 #include <cstdint>

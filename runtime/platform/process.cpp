@@ -36,7 +36,8 @@ void fp_fault_signal(int) {
     if (fault_watcher_running.load()) {
         const char byte = 1;
         [[maybe_unused]] ssize_t n = write(fault_pipe[1], &byte, 1);
-        for (;;) pause();
+        for (;;)
+            pause();
     }
     static const char message[] = "Critical Error\nDivision by zero\n";
     [[maybe_unused]] ssize_t n = write(2, message, sizeof message - 1);
@@ -59,7 +60,9 @@ bool executable_path(char* buf, size_t size) {
     return true;
 }
 
-bool change_directory(const char* path) { return chdir(path) == 0; }
+bool change_directory(const char* path) {
+    return chdir(path) == 0;
+}
 
 void install_fp_fault_handler(void (*on_fault)()) {
     fault_callback.store(on_fault);

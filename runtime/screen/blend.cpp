@@ -106,6 +106,7 @@ bool blend_tables_present() {
 }
 
 bool blend_tables_wait() {
-    while (blend_build_state.load(std::memory_order_acquire) == 1) sleep_ms(1);
+    while (blend_build_state.load(std::memory_order_acquire) == 1)
+        sleep_ms(1);
     return blend_tables_present();
 }

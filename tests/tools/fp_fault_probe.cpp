@@ -24,7 +24,8 @@ void faulting_program() {
 #endif
     printf("still running\n");
     fflush(stdout);
-    for (;;) sleep_ms(100);
+    for (;;)
+        sleep_ms(100);
 }
 
 } // namespace
@@ -32,5 +33,6 @@ void faulting_program() {
 int main(int argc, char** argv) {
     runtime_prepare(argc, argv);
     runtime_start_threads(faulting_program);
-    for (;;) sleep_ms(100);
+    for (;;)
+        sleep_ms(100);
 }

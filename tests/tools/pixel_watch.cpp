@@ -21,13 +21,16 @@ bool checksum(Display* display, Window window, int x, int y, int w, int h, uint6
     if (!image) return false;
     uint64_t s = 1469598103934665603ull;
     for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) s = (s ^ XGetPixel(image, col, row)) * 1099511628211ull;
+        for (int col = 0; col < w; ++col)
+            s = (s ^ XGetPixel(image, col, row)) * 1099511628211ull;
     XDestroyImage(image);
     *sum = s;
     return true;
 }
 
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 } // namespace
 

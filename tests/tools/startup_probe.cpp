@@ -42,7 +42,8 @@ void probe_program() {
     // Measure across whole tick changes so the result does not depend on where in a tick we start.
     const uint32_t start = read_ticks();
     uint32_t first = start;
-    while ((first = read_ticks()) == start) sleep_ms(1);
+    while ((first = read_ticks()) == start)
+        sleep_ms(1);
     const int64_t t0 = clock_ms();
     uint32_t last = first;
     while (clock_ms() - t0 < 3000) {

@@ -7,7 +7,9 @@
 
 namespace {
 
-img_rec* page() { return display_image(); }
+img_rec* page() {
+    return display_image();
+}
 
 void screen_mode(int32_t mode) {
     screen_statement(mode, 0, 0, 0, 0, pass_mode);
@@ -94,7 +96,8 @@ TEST_F(FrameTest, ModeTenColoursFlipWithTheClock) {
 
 TEST_F(FrameTest, ThirtyTwoBitPageIsCopiedAndComparedWithTheNewestFrame) {
     img_rec* image = show_32bit_image(64, 48);
-    for (size_t i = 0; i < 64 * 48; i++) pixel_store32(image->data, i, 0xFF000000u | uint32_t(i));
+    for (size_t i = 0; i < 64 * 48; i++)
+        pixel_store32(image->data, i, 0xFF000000u | uint32_t(i));
     int32_t slot = build_and_take();
     ASSERT_GE(slot, 0);
     EXPECT_EQ(frame_ring[slot].width, 64);

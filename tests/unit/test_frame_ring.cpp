@@ -16,12 +16,15 @@
 
 namespace {
 
-void touch_screen(uint8_t character) { cell_store(display_image()->data, 0, make_cell(character, 7)); }
+void touch_screen(uint8_t character) {
+    cell_store(display_image()->data, 0, make_cell(character, 7));
+}
 
 uint64_t checksum(int32_t slot) {
     const display_frame& f = frame_ring[slot];
     uint64_t sum = 0;
-    for (size_t i = 0; i < size_t(f.width) * size_t(f.height); i++) sum = sum * 31 + f.pixels[i];
+    for (size_t i = 0; i < size_t(f.width) * size_t(f.height); i++)
+        sum = sum * 31 + f.pixels[i];
     return sum;
 }
 

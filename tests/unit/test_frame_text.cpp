@@ -8,8 +8,12 @@
 
 namespace {
 
-img_rec* page() { return display_image(); }
-uint32_t color_of(int32_t index) { return palette_load(page()->palette, size_t(index)); }
+img_rec* page() {
+    return display_image();
+}
+uint32_t color_of(int32_t index) {
+    return palette_load(page()->palette, size_t(index));
+}
 
 void put_cell(int32_t column, int32_t row, uint8_t character, uint8_t attribute) {
     const size_t index = size_t(row) * page()->width + size_t(column);
@@ -18,9 +22,9 @@ void put_cell(int32_t column, int32_t row, uint8_t character, uint8_t attribute)
 
 // Counts the pixels of a cell that differ from its glyph drawn in fore on back; rows listed in
 // cursor_first..cursor_last are expected in the cursor colour instead.
-int32_t cell_mismatches(int32_t slot, int32_t column, int32_t row, uint8_t character,
-                        uint32_t fore, uint32_t back, int32_t cursor_first = 1,
-                        int32_t cursor_last = 0, uint32_t cursor_color = 0) {
+int32_t cell_mismatches(int32_t slot, int32_t column, int32_t row, uint8_t character, uint32_t fore,
+                        uint32_t back, int32_t cursor_first = 1, int32_t cursor_last = 0,
+                        uint32_t cursor_color = 0) {
     const glyph_source g = glyph_for(page()->font, character);
     int32_t wrong = 0;
     for (int32_t y = 0; y < g.row_count; y++) {
@@ -43,7 +47,8 @@ std::vector<int32_t> rows_in_color(int32_t slot, int32_t column, int32_t row, ui
     for (int32_t y = 0; y < g.row_count; y++) {
         bool all = true;
         for (int32_t x = 0; x < g.cell_width; x++)
-            all = all && frame_pixel(slot, column * g.cell_width + x, row * g.row_count + y) == color;
+            all =
+                all && frame_pixel(slot, column * g.cell_width + x, row * g.row_count + y) == color;
         if (all) rows.push_back(y);
     }
     return rows;
@@ -51,7 +56,8 @@ std::vector<int32_t> rows_in_color(int32_t slot, int32_t column, int32_t row, ui
 
 std::vector<int32_t> row_range(int32_t first, int32_t last) {
     std::vector<int32_t> rows;
-    for (int32_t y = first; y <= last; y++) rows.push_back(y);
+    for (int32_t y = first; y <= last; y++)
+        rows.push_back(y);
     return rows;
 }
 
@@ -76,7 +82,8 @@ TEST_F(FrameTest, FreshTextPageGivesFrameOneOfOpaqueBlack) {
     EXPECT_EQ(frame_pixel_width.load(), 640);
     EXPECT_EQ(frame_pixel_height.load(), 400);
     int32_t not_black = 0;
-    for (int32_t i = 0; i < 640 * 400; i++) not_black += frame_ring[slot].pixels[i] != 0xFF000000u;
+    for (int32_t i = 0; i < 640 * 400; i++)
+        not_black += frame_ring[slot].pixels[i] != 0xFF000000u;
     EXPECT_EQ(not_black, 0);
     EXPECT_EQ(shadow_valid.load(), 1);
     EXPECT_EQ(frame_built.load(), 1);
@@ -103,10 +110,11 @@ TEST_F(FrameTest, ChangedCellsRedrawWithTheColoursOfTheirAttribute) {
         int32_t fore, back;
     };
     // 0xF4: bit 7 is blink, so the background is 7 and the foreground 4.
-    const case_row cases[] = {{'A', 0x1E, 14, 1}, {0xDB, 0x4F, 15, 4}, {'g', 0xF4, 4, 7},
-                              {'@', 0x70, 0, 7}};
+    const case_row cases[] = {
+        {'A', 0x1E, 14, 1}, {0xDB, 0x4F, 15, 4}, {'g', 0xF4, 4, 7}, {'@', 0x70, 0, 7}};
     int32_t column = 3;
-    for (const case_row& c : cases) put_cell(column++, 2, c.character, c.attribute);
+    for (const case_row& c : cases)
+        put_cell(column++, 2, c.character, c.attribute);
     const int32_t slot = build_and_take();
     ASSERT_GE(slot, 0);
     column = 3;
@@ -158,8 +166,7 @@ TEST_F(FrameTest, CursorShowsInPhaseOneAndMovesCleanly) {
     int32_t slot = build_and_take();
     ASSERT_GE(slot, 0);
     // The start-up shape is one line, line 14 of a 16-line cell, in the foreground colour.
-    EXPECT_EQ(cell_mismatches(slot, 5, 3, 'k', color_of(14), color_of(1), 14, 14, color_of(14)),
-              0);
+    EXPECT_EQ(cell_mismatches(slot, 5, 3, 'k', color_of(14), color_of(1), 14, 14, color_of(14)), 0);
     blink_counter.store(0);
     slot = build_and_take();
     ASSERT_GE(slot, 0);
@@ -204,11 +211,11 @@ TEST(FrameCursorShape, EveryShapeLandsOnItsRows) {
         int32_t s, e, ch, first, last; // first > last: nothing drawn
     };
     const shape shapes[] = {
-        {0, 0, 16, 0, 0},   {5, 0, 16, 1, 0},    {5, 3, 16, 3, 15},  {30, 20, 16, 1, 0},
-        {2, 2, 16, 2, 2},   {4, 4, 16, 14, 14},  {4, 4, 8, 7, 7},    {4, 4, 14, 13, 13},
-        {0, 3, 16, 0, 3},   {0, 15, 16, 0, 15},  {1, 7, 8, 1, 7},    {2, 3, 16, 2, 3},
-        {2, 4, 16, 12, 14}, {2, 4, 8, 5, 7},     {2, 9, 16, 2, 15},  {6, 7, 16, 13, 14},
-        {3, 5, 16, 12, 14}, {6, 8, 14, 11, 13},  {3, 9, 16, 8, 15},  {3, 9, 14, 7, 13},
+        {0, 0, 16, 0, 0},   {5, 0, 16, 1, 0},   {5, 3, 16, 3, 15}, {30, 20, 16, 1, 0},
+        {2, 2, 16, 2, 2},   {4, 4, 16, 14, 14}, {4, 4, 8, 7, 7},   {4, 4, 14, 13, 13},
+        {0, 3, 16, 0, 3},   {0, 15, 16, 0, 15}, {1, 7, 8, 1, 7},   {2, 3, 16, 2, 3},
+        {2, 4, 16, 12, 14}, {2, 4, 8, 5, 7},    {2, 9, 16, 2, 15}, {6, 7, 16, 13, 14},
+        {3, 5, 16, 12, 14}, {6, 8, 14, 11, 13}, {3, 9, 16, 8, 15}, {3, 9, 14, 7, 13},
         {3, 31, 8, 4, 7},   {1, 31, 8, 1, 7},
     };
     for (const shape& s : shapes) {
@@ -254,8 +261,8 @@ TEST_F(FrameTest, DoubledFourteenLineFontCoversTwoPixelsPerGlyphPixel) {
     // Rows 1-14 of the 16-row bitmap: the cell's first row is glyph row 1.
     const uint8_t* glyph = font_8x16 + 'W' * 128;
     for (int32_t x = 0; x < 16; x++)
-        EXPECT_EQ(frame_pixel(slot, 7 * 16 + x, 9 * 14), glyph[8 + x / 2] ? color_of(15)
-                                                                           : color_of(2));
+        EXPECT_EQ(frame_pixel(slot, 7 * 16 + x, 9 * 14),
+                  glyph[8 + x / 2] ? color_of(15) : color_of(2));
 }
 
 TEST_F(FrameTest, EightLineFontDrawsFromTheEightByEightTable) {

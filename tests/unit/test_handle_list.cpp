@@ -62,7 +62,8 @@ TEST(HandleList, BadHandlesFindNothing) {
     const int32_t b = list_add(list);
     for (int32_t h : {0, -1, -2147483647 - 1, b + 1, 2147483647})
         EXPECT_EQ(list_get(list, h), nullptr) << h;
-    for (int32_t h : {0, -5, b + 1}) EXPECT_EQ(list_remove(list, h), 0) << h;
+    for (int32_t h : {0, -5, b + 1})
+        EXPECT_EQ(list_remove(list, h), 0) << h;
     void* record = list_get(list, a);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(list_index_of(list, record), a);
@@ -81,7 +82,8 @@ TEST(HandleList, ReusedRecordIsZeroFilled) {
     ASSERT_EQ(list_add(list), h);
     const auto* bytes = static_cast<const uint8_t*>(list_get(list, h));
     int32_t nonzero = 0;
-    for (int32_t i = 0; i < 112; i++) nonzero += bytes[i] != 0;
+    for (int32_t i = 0; i < 112; i++)
+        nonzero += bytes[i] != 0;
     EXPECT_EQ(nonzero, 0);
     EXPECT_EQ(list_index_of(list, bytes), h);
 }
@@ -90,8 +92,10 @@ TEST(HandleList, RecordsNeverMoveAndStayAligned) {
     for (int32_t item_size : {8, 20, 72, 112, 1, 13}) {
         handle_list* list = test_list(item_size);
         std::vector<void*> first;
-        for (int32_t i = 0; i < 10; i++) first.push_back(list_get(list, list_add(list)));
-        for (int32_t i = 0; i < 5000; i++) list_add(list);
+        for (int32_t i = 0; i < 10; i++)
+            first.push_back(list_get(list, list_add(list)));
+        for (int32_t i = 0; i < 5000; i++)
+            list_add(list);
         for (int32_t i = 0; i < 10; i++) {
             EXPECT_EQ(list_get(list, i + 1), first[size_t(i)]) << item_size;
             EXPECT_EQ(reinterpret_cast<uintptr_t>(first[size_t(i)]) % 8, 0u) << item_size;
@@ -141,7 +145,8 @@ TEST(HandleList, LockedListSharedByThreads) {
             }
         }
     });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     done.store(true);
     reader.join();
     EXPECT_EQ(faults.load(), 0);
