@@ -70,21 +70,30 @@ void exit_sequence() {
 
 namespace {
 
-// The first 15 ms of a cycle. When no offer ends this cycle, a change to the shown page builds
-// its frame at once, once per cycle.
-void cycle_rest(bool offer_follows) {
+// One frame offer: the build sees every change made so far, so none is left to wake the next
+// cycle; the blink counter moves on with it.
+void offer_frame_now() {
+    shown_page_change_take();
+    if (auto_display.load() != 0) build_frame();
+    blink_counter.fetch_add(1);
+}
+
+// The first 15 ms of a cycle. A change to the shown page builds its frame at once, once per
+// cycle: in a cycle without an offer as an extra build, in a cycle that ends with an offer by
+// making that offer early (true), so no cycle ever builds twice and the offers keep their count.
+bool cycle_rest(bool offer_follows) {
     constexpr auto rest = std::chrono::milliseconds(15);
-    if (offer_follows) {
-        sleep_ms(15);
-        return;
-    }
     const auto until = std::chrono::steady_clock::now() + rest;
-    if (!shown_page_change_wait(until)) return;
-    if (auto_display.load() != 0) {
+    if (!shown_page_change_wait(until)) return false;
+    if (offer_follows) {
+        offer_frame_now();
+        early_frame_builds.fetch_add(1);
+    } else if (auto_display.load() != 0) {
         build_frame();
         early_frame_builds.fetch_add(1);
     }
     std::this_thread::sleep_until(until);
+    return offer_follows;
 }
 
 } // namespace
@@ -117,21 +126,17 @@ void timer_thread_main() {
                 continue;
             }
         }
+        bool offered_early = false;
         if (!offer_frame) {
-            cycle_rest(!toggle);
+            offered_early = cycle_rest(!toggle);
             retrace_pulse.store(1);
             retrace_active.store(1);
             sleep_ms(1);
             if (exit_requested.load() != 0) exit_sequence();
             toggle = !toggle;
-            offer_frame = toggle;
+            offer_frame = toggle && !offered_early;
         }
-        if (offer_frame) {
-            // This build sees every change made so far: none is left to wake the next cycle.
-            shown_page_change_take();
-            if (auto_display.load() != 0) build_frame();
-            blink_counter.fetch_add(1);
-        }
+        if (offer_frame) offer_frame_now();
         retrace_active.store(0);
         if (shell_wait_state.load() != 0 || toggle) continue;
         // Lock-key upkeep runs here on the cycles without a frame.

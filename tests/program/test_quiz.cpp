@@ -195,9 +195,13 @@ TEST_P(Quiz, rows_as_typed_then_the_end_prompt_and_a_fresh_key_ends_it) {
             << "no prompt \"" << prompts[i] << "\" on row " << prompt_rows[i] << ":\n"
             << screen_text();
     }
-    // Struck while the last line is printed: thrown away, they must not end the wait.
+    // Struck while the last line is printed: thrown away, they must not end the wait. The prompt
+    // is thrown away only once it is whole on row 25, so keys struck before it reads there whole
+    // were typed before it. A test thread held up long enough for the program to reach its wait
+    // first cannot tell, and that run checks only the rows and the ending.
     strike('z');
     strike('\r');
+    const bool struck_before_prompt = row_cells(25) != padded(end_prompt);
     ASSERT_TRUE(wait_until(at_end_prompt)) << screen_text();
 
     for (int row = 1; row <= 24; ++row) {
@@ -212,8 +216,10 @@ TEST_P(Quiz, rows_as_typed_then_the_end_prompt_and_a_fresh_key_ends_it) {
     EXPECT_EQ(row_cells(25), padded(end_prompt));
 
     ASSERT_TRUE(end_prompt_looked_again());
-    EXPECT_EQ(exit_requested.load(), 0) << "a key typed before the prompt ended the wait";
-    EXPECT_EQ(parked_threads.load(), 0u);
+    if (struck_before_prompt) {
+        EXPECT_EQ(exit_requested.load(), 0) << "a key typed before the prompt ended the wait";
+        EXPECT_EQ(parked_threads.load(), 0u);
+    }
 
     strike(' ');
     EXPECT_TRUE(wait_until([] {
