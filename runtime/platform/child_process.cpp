@@ -31,7 +31,8 @@ struct reaped_child {
 };
 
 std::mutex reaper_mutex;
-std::vector<reaped_child> reaper_children; // guarded by reaper_mutex
+// Never destroyed: the reaper thread may still hold it while the process ends.
+std::vector<reaped_child>& reaper_children = *new std::vector<reaped_child>; // under reaper_mutex
 std::atomic<int> reaper_pending{0};
 std::once_flag reaper_once;
 int reaper_wake[2] = {-1, -1}; // written once inside reaper_once
