@@ -4,6 +4,8 @@
 #include "runtime/display/window_state.h"
 #include "runtime/core/run_state.h"
 
+#include <mutex>
+
 int32_t placement_x1 = 0;
 int32_t placement_y1 = 0;
 int32_t placement_x2 = 0;
@@ -17,6 +19,32 @@ int32_t letterbox_kind = letterbox_none;
 
 namespace {
 
+std::mutex published_mutex;
+placement_view published{0, 0, 1.0f, 1.0f, 640, 400};
+
+void publish(int32_t frame_width, int32_t frame_height) {
+    const std::lock_guard<std::mutex> hold(published_mutex);
+    published = {placement_x1,      placement_y1, placement_scale_x,
+                 placement_scale_y, frame_width,  frame_height};
+}
+
+void place(int32_t frame_width, int32_t frame_height, int32_t window_w, int32_t window_h);
+
+} // namespace
+
+placement_view placement_published() {
+    const std::lock_guard<std::mutex> hold(published_mutex);
+    return published;
+}
+
+void compute_placement(int32_t frame_width, int32_t frame_height, int32_t window_w,
+                       int32_t window_h) {
+    place(frame_width, frame_height, window_w, window_h);
+    publish(frame_width, frame_height);
+}
+
+namespace {
+
 void set_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     placement_x1 = x1;
     placement_y1 = y1;
@@ -24,10 +52,7 @@ void set_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     placement_y2 = y2;
 }
 
-} // namespace
-
-void compute_placement(int32_t frame_width, int32_t frame_height, int32_t window_w,
-                       int32_t window_h) {
+void place(int32_t frame_width, int32_t frame_height, int32_t window_w, int32_t window_h) {
     placement_smooth = 0;
     letterbox_kind = letterbox_none;
     bool scaling = false;
@@ -78,3 +103,5 @@ void compute_placement(int32_t frame_width, int32_t frame_height, int32_t window
     placement_scale_x = frame_width > 0 ? float(placement_width) / float(frame_width) : 1.0f;
     placement_scale_y = frame_height > 0 ? float(placement_height) / float(frame_height) : 1.0f;
 }
+
+} // namespace

@@ -28,6 +28,19 @@ constexpr int32_t letterbox_none = 0;
 constexpr int32_t letterbox_sides = 1;
 constexpr int32_t letterbox_top_bottom = 2;
 
+// What the program thread needs of the latest placement to map window positions to frame pixels:
+// compute_placement publishes it whole under a small lock. Before the first render the frame
+// covers a 640x400 window one to one.
+struct placement_view {
+    int32_t x1;
+    int32_t y1;
+    float scale_x;
+    float scale_y;
+    int32_t frame_width; // the shown frame's size
+    int32_t frame_height;
+};
+placement_view placement_published();
+
 // Places a frame of frame_width x frame_height in a window of window_width x window_height,
 // following full_screen_mode, full_screen_smooth and resize_scaling.
 void compute_placement(int32_t frame_width, int32_t frame_height, int32_t window_width,

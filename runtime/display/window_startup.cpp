@@ -14,9 +14,11 @@
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/display/hardware_image.h"
+#include "runtime/display/mouse_callbacks.h"
 #include "runtime/display/window_state.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
+#include "runtime/platform/window_devices.h"
 #include "runtime/platform/window_requests.h"
 #include "runtime/platform/x11_keys.h"
 #include "runtime/platform/x11_window.h"
@@ -87,12 +89,14 @@ void register_callbacks() {
     glutTimerFunc(8, timer_callback, 0);
     keyboard_window_setup(glXGetCurrentDisplay(), glXGetCurrentDrawable());
     glutReshapeFunc(reshape_callback);
+    mouse_register_callbacks();
     glutCloseFunc(close_backstop);
 }
 
 [[noreturn]] void run_event_loop() {
     for (;;) {
         key_taps_drain();
+        raw_motion_drain();
         glutMainLoopEvent();
         // Keys waiting for room in the program's key buffer are offered again soon.
         const int64_t tick_ms = ms_until_timer_tick();

@@ -57,6 +57,9 @@ int32_t perform(const window_call& call) {
     case window_request_hide:
         glutHideWindow();
         return 0;
+    case window_request_pointer:
+        glutSetCursor(call.x);
+        return 0;
     case window_request_query_x:
         return glutGet(GLUT_WINDOW_X) - glutGet(GLUT_WINDOW_BORDER_WIDTH);
     case window_request_query_y:

@@ -18,6 +18,7 @@ enum window_request_kind : int32_t {
     window_request_hide,
     window_request_query_x, // answer: left edge of the frame, border excluded
     window_request_query_y, // answer: top edge, border and title bar excluded
+    window_request_pointer, // the pointer's shape: freeglut cursor number x
 };
 
 // Remembers the calling thread as the main thread (start-up, before the window exists).

@@ -13,6 +13,8 @@
 // modifiers did meanwhile, and a press the input method swallowed has no release either.
 #include "runtime/platform/x11_keys.h"
 #include "runtime/platform/clock.h"
+#include "runtime/platform/scan_codes.h"
+#include "runtime/platform/window_devices.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -288,6 +290,10 @@ void key_taps_drain() {
     if (count > 0 && !input_method_tried) open_input_method();
     const int64_t now_ms = monotonic_ms();
     for (int i = 0; i < count; ++i) {
+        // The keyboard device sees every key as it went down or up, before it becomes a key
+        // event: modifiers, lock keys and keys the input method swallows included.
+        const int32_t scan = scan_code_of_evdev(taken[i].keycode - 8);
+        if (scan >= 0) window_device_hooks_installed().device_key(taken[i].type == KeyPress, scan);
         if (taken[i].type == KeyPress)
             resolve_press(taken[i], now_ms);
         else

@@ -6,6 +6,7 @@
 // is process-wide (message boxes open connections of their own), so it only judges errors on
 // freeglut's connection and passes everything else on to the handler it replaced.
 #include "runtime/platform/x11_window.h"
+#include "runtime/platform/window_devices.h"
 #include "runtime/platform/x11_connection.h"
 #include "runtime/platform/x11_keys.h"
 
@@ -187,11 +188,13 @@ bool window_wait_for_events(int64_t timeout_ms) {
         XFlush(display);
         if (XEventsQueued(display, QueuedAlready) > 0) return take_wake();
     }
-    pollfd watch[2] = {};
+    pollfd watch[3] = {};
     nfds_t count = 0;
     const bool wake_watched = wake_descriptor() >= 0;
     if (wake_watched) watch[count++] = {wake_descriptor(), POLLIN, 0};
     if (display) watch[count++] = {ConnectionNumber(display), POLLIN, 0};
+    // Raw mouse movement arrives on a connection of its own; it is drained in the next pass.
+    if (raw_motion_descriptor() >= 0) watch[count++] = {raw_motion_descriptor(), POLLIN, 0};
     // At least 1 ms: a tick that is due by our clock may be a millisecond away by freeglut's.
     const int wait_ms = timeout_ms < 1 ? 1 : timeout_ms > 1000 ? 1000 : int(timeout_ms);
     // Idle ticks end here by timeout: the wake is read only when poll saw it.

@@ -12,6 +12,7 @@
 #include "runtime/process/timer_thread.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/display/hardware_image.h"
+#include "runtime/display/mouse_callbacks.h"
 #include "runtime/display/renderer.h"
 #include "runtime/display/window_startup.h"
 #include "runtime/display/window_state.h"
@@ -122,6 +123,7 @@ const startup_step startup_steps[] = {
     {"screen", screen_startup},
     {"start-up images", startup_images_create},
     {"devices", register_default_devices},
+    {"mouse", mouse_startup},
 };
 
 void start_or_die(const char* name, void (*entry)()) {
