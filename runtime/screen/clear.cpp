@@ -9,6 +9,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/screen/fill.h"
 #include "runtime/screen/image.h"
+#include "runtime/screen/key_line.h"
 #include "runtime/screen/page_change.h"
 
 #include <algorithm>
@@ -103,6 +104,9 @@ void cls_statement(int32_t type, uint32_t fill, uint32_t passed) {
     else
         clear_graphics(img, type, type_given, fill);
     shown_page_touched(img);
+    // The function-key line comes back after a clear of the whole screen (and on graphics
+    // screens after the viewport clear as well).
+    if (!type_given || type == 0 || (type == 1 && !img->text)) key_line_request_redraw();
 }
 
 void view_print_statement(int32_t top, int32_t bottom, int32_t rows_given) {

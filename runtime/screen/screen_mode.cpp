@@ -8,6 +8,7 @@
 // builder shows either the old or the new display page. A program image can become the screen by
 // its handle; another page of the current screen cannot (error 5), since the change discards it.
 #include "runtime/screen/image.h"
+#include "runtime/screen/key_line.h"
 
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
@@ -330,8 +331,7 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
         rec->draw_angle = 0;
         rec->draw_scale = 1.0;
         active_page_number = 0;
-        // The function-key line would be redrawn here; it stays off unless a program turns it
-        // on, and nothing here turns it on.
+        key_line_request_redraw();
     }
     if (passed & passed_active) select_active_page(active_page);
     if (passed & passed_visual) select_visual_page(visual_page);

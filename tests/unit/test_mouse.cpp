@@ -164,9 +164,12 @@ TEST_F(mouse, freeglut_buttons_map_to_the_ring_bits) {
     };
     // 0 left, 1 middle, 2 right; X's wheel buttons arrive as 3 (up) and 4 (down); 5 and above
     // (the sideways wheel, back, forward) are no button the program knows.
-    const glut_case cases[] = {{0, mouse_bit_left},     {1, mouse_bit_middle},
-                               {2, mouse_bit_right},    {3, mouse_bit_wheel_up},
-                               {4, mouse_bit_wheel_down}, {5, 0},
+    const glut_case cases[] = {{0, mouse_bit_left},
+                               {1, mouse_bit_middle},
+                               {2, mouse_bit_right},
+                               {3, mouse_bit_wheel_up},
+                               {4, mouse_bit_wheel_down},
+                               {5, 0},
                                {7, 0}};
     for (const glut_case& c : cases) {
         mouse_ring_reset();
@@ -189,9 +192,9 @@ TEST_F(mouse, movements_give_two_records_and_axes_across_the_frame) {
         float ax, ay;
     };
     const move_case cases[] = {
-        {640, 400, 639, 399, 1.0f, 1.0f},   {640, 400, 0, 0, -1.0f, -1.0f},
-        {640, 400, 700, 450, 1.0f, 1.0f},   {640, 400, -5, -9, -1.0f, -1.0f},
-        {640, 480, 639, 479, 1.0f, 1.0f},   {320, 200, 159, 0, 159.0f / 319 * 2 - 1, -1.0f},
+        {640, 400, 639, 399, 1.0f, 1.0f}, {640, 400, 0, 0, -1.0f, -1.0f},
+        {640, 400, 700, 450, 1.0f, 1.0f}, {640, 400, -5, -9, -1.0f, -1.0f},
+        {640, 480, 639, 479, 1.0f, 1.0f}, {320, 200, 159, 0, 159.0f / 319 * 2 - 1, -1.0f},
         {1, 1, 10, 10, 0.0f, 0.0f}, // a frame too small to span: no division by zero
         {0, 0, 10, 10, 0.0f, 0.0f},
     };
@@ -298,9 +301,9 @@ TEST_F(mouse, a_held_key_adds_one_state_and_a_release_of_a_key_not_down_adds_non
         int32_t count_after;
     };
     const key_step steps[] = {
-        {true, 0x1E, 3},         {true, 0x1E, 3},  {true, 0x1E, 3}, // auto-repeat
-        {true, 0x14D, 4},        {false, 0x1E, 5}, {false, 0x1E, 5}, {false, 0x14D, 6},
-        {false, 0x30, 6}, // never went down
+        {true, 0x1E, 3},   {true, 0x1E, 3},  {true, 0x1E, 3}, // auto-repeat
+        {true, 0x14D, 4},  {false, 0x1E, 5}, {false, 0x1E, 5},
+        {false, 0x14D, 6}, {false, 0x30, 6}, // never went down
     };
     for (const key_step& s : steps) {
         keyboard_device_hook(s.down, s.scan);
@@ -314,10 +317,10 @@ TEST_F(mouse, a_held_key_adds_one_state_and_a_release_of_a_key_not_down_adds_non
 }
 
 TEST_F(mouse, device_input_takes_the_oldest_new_state_of_any_device_in_serial_order) {
-    keyboard_device_hook(true, 0x1E); // serial 0
-    mouse_button_down(1, 1, 1);       // serial 1
+    keyboard_device_hook(true, 0x1E);  // serial 0
+    mouse_button_down(1, 1, 1);        // serial 1
     keyboard_device_hook(false, 0x1E); // serial 2
-    mouse_button_up(1, 1, 1);         // serial 3
+    mouse_button_up(1, 1, 1);          // serial 3
     struct taken {
         int32_t device;
         int32_t button;
@@ -436,9 +439,17 @@ TEST_F(mouse, pointer_styles_are_found_in_any_case_and_an_unknown_one_changes_no
         int32_t shape; // -1: error 5, the shape before stays
     };
     const style_case cases[] = {
-        {"link", 2},      {"CROSSHAIR", 9}, {"Text", 8},       {"vertical", 10},
-        {"HORIZONTAL", 11}, {"topleft_bottomright", 16}, {"TOPRIGHT_BOTTOMLEFT", 17},
-        {"default", 1},   {"hand", -1},     {"", -1},          {"DEFAULT ", -1},
+        {"link", 2},
+        {"CROSSHAIR", 9},
+        {"Text", 8},
+        {"vertical", 10},
+        {"HORIZONTAL", 11},
+        {"topleft_bottomright", 16},
+        {"TOPRIGHT_BOTTOMLEFT", 17},
+        {"default", 1},
+        {"hand", -1},
+        {"", -1},
+        {"DEFAULT ", -1},
     };
     int32_t shape = current_mouse_cursor_shape();
     for (const style_case& c : cases) {
@@ -466,10 +477,10 @@ TEST(scan_codes, evdev_keys_become_set_one_scan_codes_with_the_extended_bit) {
         int32_t scan;
     };
     const scan_case cases[] = {
-        {1, 0x01},    {30, 0x1E},   {42, 0x2A},   {28, 0x1C},   {29, 0x1D},  {56, 0x38},
-        {87, 0x57},   {88, 0x58},   {69, 0x145},  {96, 0x11C},  {97, 0x11D}, {98, 0x135},
-        {100, 0x138}, {102, 0x147}, {103, 0x148}, {105, 0x14B}, {106, 0x14D}, {108, 0x150},
-        {110, 0x152}, {111, 0x153}, {119, 0x45},  {125, 0x15B}, {0, -1},     {89, -1},
+        {1, 0x01},    {30, 0x1E},        {42, 0x2A},   {28, 0x1C},   {29, 0x1D},   {56, 0x38},
+        {87, 0x57},   {88, 0x58},        {69, 0x145},  {96, 0x11C},  {97, 0x11D},  {98, 0x135},
+        {100, 0x138}, {102, 0x147},      {103, 0x148}, {105, 0x14B}, {106, 0x14D}, {108, 0x150},
+        {110, 0x152}, {111, 0x153},      {119, 0x45},  {125, 0x15B}, {0, -1},      {89, -1},
         {240, -1},    {0xFFFFFFF8u, -1},
     };
     for (const scan_case& c : cases)
