@@ -40,9 +40,9 @@ struct circle_shape {
     double rx, ry;
 };
 
-void plot_clipped(img_rec* img, int64_t x, int64_t y, uint32_t color) {
+void plot_clipped(const img_rec* img, const pixel_writer& out, int64_t x, int64_t y) {
     if (x < img->view_x1 || x > img->view_x2 || y < img->view_y1 || y > img->view_y2) return;
-    image_pset(img, int32_t(x), int32_t(y), color);
+    out.store(int32_t(x), int32_t(y));
 }
 
 // Truncated toward zero; |v| is below 2^31 for every caller (radii within pixel_limit).
@@ -112,12 +112,13 @@ void walk_quarters(img_rec* img, const circle_shape& c, double radius, const arc
     w.delta = (std::numbers::pi / 2) / double(w.n);
     w.cos_delta = std::cos(w.delta), w.sin_delta = std::sin(w.delta);
     const bool may_skip = radius > skip_radius;
+    const pixel_writer out(img, color);
     point current{}, previous{};
     auto draw = [&] {
-        if (arc_holds(arc, w.a1)) plot_clipped(img, c.cx + current.x, c.cy + current.y, color);
-        if (arc_holds(arc, w.a2)) plot_clipped(img, c.cx - current.x, c.cy + current.y, color);
-        if (arc_holds(arc, w.a3)) plot_clipped(img, c.cx - current.x, c.cy - current.y, color);
-        if (arc_holds(arc, w.a4)) plot_clipped(img, c.cx + current.x, c.cy - current.y, color);
+        if (arc_holds(arc, w.a1)) plot_clipped(img, out, c.cx + current.x, c.cy + current.y);
+        if (arc_holds(arc, w.a2)) plot_clipped(img, out, c.cx - current.x, c.cy + current.y);
+        if (arc_holds(arc, w.a3)) plot_clipped(img, out, c.cx - current.x, c.cy - current.y);
+        if (arc_holds(arc, w.a4)) plot_clipped(img, out, c.cx + current.x, c.cy - current.y);
     };
     for (int64_t k = 0;; k++) {
         const point next{truncate(w.cs * c.rx + 0.5), truncate(w.sn * c.ry - 0.5)};

@@ -74,6 +74,20 @@ double map_y_exact(const img_rec* img, double y) {
     return y;
 }
 
+pixel_writer::pixel_writer(img_rec* image, uint32_t pixel_color)
+    : img(image), color(pixel_color), width(0), height(0), path(0) {
+    if (!img || !img->data) return; // width 0: every store is ignored
+    width = img->width, height = img->height;
+    if (img->bytes_per_pixel == 1) {
+        path = 1;
+        color = pixel_color & img->color_mask;
+    } else if (img->bytes_per_pixel == 4 && (img->dont_blend || (pixel_color >> 24) == 255)) {
+        path = 4;
+    } else if (img->bytes_per_pixel != 4) {
+        width = height = 0; // text cells have no pixels
+    }
+}
+
 img_rec* graphics_write_page() {
     img_rec* img = write_image();
     if (!img || img->text) {

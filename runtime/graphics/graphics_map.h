@@ -42,6 +42,28 @@ pixel_point map_point_extended(const img_rec* img, float x, float y);
 double map_x_exact(const img_rec* img, double x);
 double map_y_exact(const img_rec* img, double y);
 
+// Stores pixels of one colour on one image by the pixel rule of image_pset, with the common
+// cases inline: palette images and 32-bit images that store without blending. Positions
+// outside the image are ignored, as image_pset ignores them.
+struct pixel_writer {
+    img_rec* img;
+    uint32_t color;
+    uint32_t width, height;
+    uint8_t path; // 1: one byte, 4: a 32-bit word stored as is, 0: through image_pset
+
+    pixel_writer(img_rec* image, uint32_t pixel_color);
+    void store(int32_t x, int32_t y) const {
+        if (uint32_t(x) >= width || uint32_t(y) >= height) return;
+        const size_t at = size_t(y) * width + uint32_t(x);
+        if (path == 1)
+            pixel_store8(img->data, at, uint8_t(color));
+        else if (path == 4)
+            pixel_store32(img->data, at, color);
+        else
+            image_pset(img, x, y, color);
+    }
+};
+
 // Whether a pixel lies inside the image's viewport (inclusive bounds).
 inline bool inside_view(const img_rec* img, int32_t x, int32_t y) {
     return x >= img->view_x1 && x <= img->view_x2 && y >= img->view_y1 && y <= img->view_y2;

@@ -6,8 +6,7 @@
 // walk that follows stays inside it.
 #include "runtime/graphics/line_clip.h"
 
-#include "runtime/screen/fill.h"
-#include "runtime/screen/image.h"
+#include "runtime/graphics/graphics_map.h"
 
 #include <bit>
 #include <cmath>
@@ -100,7 +99,7 @@ clipped_line clip_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t v
 }
 
 void walk_line(const clipped_line& line, uint32_t pattern, uint32_t color) {
-    img_rec* img = write_image();
+    const pixel_writer out(write_image(), color);
     const int32_t dx = std::abs(line.x2 - line.x1);
     const int32_t dy = std::abs(line.y2 - line.y1);
     if (dy < dx) {
@@ -109,7 +108,7 @@ void walk_line(const clipped_line& line, uint32_t pattern, uint32_t color) {
         float a = float(line.y1);
         for (int32_t i = 0, x = line.x1; i <= dx; i++, x += step, a += slope) {
             pattern = std::rotl(pattern, 1);
-            if (pattern & 1) image_pset(img, x, round_half_away(a), color);
+            if (pattern & 1) out.store(x, round_half_away(a));
         }
     } else {
         const int32_t step = line.y2 < line.y1 ? -1 : 1;
@@ -117,7 +116,7 @@ void walk_line(const clipped_line& line, uint32_t pattern, uint32_t color) {
         float a = float(line.x1);
         for (int32_t i = 0, y = line.y1; i <= dy; i++, y += step, a += slope) {
             pattern = std::rotl(pattern, 1);
-            if (pattern & 1) image_pset(img, round_half_away(a), y, color);
+            if (pattern & 1) out.store(round_half_away(a), y);
         }
     }
 }

@@ -19,8 +19,8 @@ constexpr uint32_t view_border_given = 8;
 constexpr uint32_t window_coordinates_given = 1;
 constexpr uint32_t window_screen = 2;
 
-void view_statement(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill,
-                    uint32_t border, uint32_t passed);
+void view_statement(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill, uint32_t border,
+                    uint32_t passed);
 void window_statement(float x1, float y1, float x2, float y2, uint32_t passed);
 // type 0/1: world x/y to viewport x/y; 2/3: viewport x/y back to world.
 double pmap_function(float value, int32_t type);
