@@ -4,6 +4,7 @@
 #include "runtime/core/run_state.h"
 #include "runtime/platform/child_process.h"
 #include "runtime/platform/threads.h"
+#include "test_capture_stdout.h"
 #include "test_wait.h"
 
 #include <gtest/gtest.h>
@@ -41,25 +42,10 @@ std::string scratch_path(const char* name) {
 
 // Runs a child with the process's stdout sent into a file; returns what the child wrote.
 std::string run_sh_captured(const std::string& script, bool hidden, int* result = nullptr) {
-    const std::string path = scratch_path("captured");
-    fflush(stdout);
-    const int saved_stdout = dup(1);
-    const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    close(out);
-    const int status = run_sh(script, hidden);
-    dup2(saved_stdout, 1);
-    close(saved_stdout);
+    int status = -1;
+    const std::string text =
+        capture_stdout(scratch_path("captured"), [&] { status = run_sh(script, hidden); });
     if (result) *result = status;
-    std::string text;
-    if (FILE* f = fopen(path.c_str(), "r")) {
-        char buf[4096];
-        size_t n = 0;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        fclose(f);
-    }
-    unlink(path.c_str());
     return text;
 }
 
