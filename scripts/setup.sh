@@ -10,12 +10,12 @@ cd "$(dirname "$0")/.."
 
 run_packages=(
     build-essential cmake ninja-build pkg-config
-    freeglut3-dev libglew-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev
+    freeglut3-dev libglew-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev libxtst-dev
     xvfb xdotool x11-utils xauth
 )
 test_packages=(
-    libxtst-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-    x11-apps procps clang-format
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    x11-apps procps clang-format xclip
 )
 case "${1:-}" in
 "") packages=("${run_packages[@]}" "${test_packages[@]}") ;;
