@@ -316,6 +316,8 @@ answer convert_selection(Display* display, Atom target, size_t max_bytes, std::s
     for (;;) {
         if (!wait_reader_event(display, PropertyNotify, &event)) return answer::silent;
         const Atom piece = take_property(display, raw, max_bytes, &empty);
+        // A notice of a value already taken (the INCR announcement's own) finds no property.
+        if (piece == None) continue;
         if (*type == None) *type = piece;
         // An empty piece ends the text; past max_bytes the rest is not wanted.
         if (empty || raw.size() >= max_bytes) return answer::given;
@@ -340,12 +342,15 @@ void clipboard_platform_set(const std::string& latin1) {
 }
 
 std::string clipboard_platform_get(size_t max_bytes) {
-    if (owner_holds.load()) {
+    Display* display = reader_ready();
+    if (display == nullptr || max_bytes == 0) return std::string();
+    // The server's word on the owner, so a text just taken over by another client is not
+    // missed while the clipboard thread has yet to hear of it.
+    if (owner_window != 0 && XGetSelectionOwner(display, reader_atoms.clipboard) == owner_window &&
+        owner_holds.load()) {
         std::lock_guard<std::mutex> lock(owner_mutex);
         return owner_text.substr(0, max_bytes);
     }
-    Display* display = reader_ready();
-    if (display == nullptr || max_bytes == 0) return std::string();
     for (const Atom target : {reader_atoms.utf8, Atom(XA_STRING)}) {
         std::string raw;
         Atom type = None;

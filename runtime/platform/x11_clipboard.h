@@ -12,5 +12,5 @@
 // Takes the selection for the text; returns once the clipboard thread owns it (or could not).
 void clipboard_platform_set(const std::string& latin1);
 // The selection's text, at most max_bytes of it; empty when there is none, no display, or the
-// owner has not answered within a second. The program's own text comes back without asking X.
+// owner has not answered within a second. The program's own text comes back without a transfer.
 std::string clipboard_platform_get(size_t max_bytes);

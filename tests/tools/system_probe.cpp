@@ -1,0 +1,103 @@
+// Drives the system services from a test script, in the runtime's own window.
+//
+// Usage: system_probe
+// Prints "ready" once the program runs, then takes one command a line on stdin and answers each
+// with one line on stdout:
+//   clip-set FILE        sets the clipboard to FILE's bytes                  -> done
+//   clip-get FILE        writes the clipboard's text into FILE                -> done
+//   type-input FILE OUT  types FILE's bytes through XTEST, then reads a line with LINE INPUT
+//                        (echoed in the window) and writes it into OUT        -> done
+//   click X Y            clicks at the desktop position                       -> click RESULT
+//   os                   the operating-system name                            -> os NAME
+//   end                  ends the program (no answer)
+#include "runtime/core/errors.h"
+#include "runtime/core/rt_string.h"
+#include "runtime/core/run_state.h"
+#include "runtime/process/program_end.h"
+#include "runtime/process/startup.h"
+#include "runtime/screen/line_input.h"
+#include "runtime/system/clipboard.h"
+#include "runtime/system/synth_input.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr uint32_t string_target = 0x40000000;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const rt_str* s) {
+    std::ofstream out(path, std::ios::binary);
+    if (s->len > 0) out.write(reinterpret_cast<const char*>(s->data), s->len);
+}
+
+rt_str* string_of(const std::string& bytes) {
+    rt_str* s = str_new(uint32_t(bytes.size()), true);
+    if (!bytes.empty()) std::memcpy(s->data, bytes.data(), bytes.size());
+    return s;
+}
+
+void answer(const std::string& text) {
+    printf("%s\n", text.c_str());
+    fflush(stdout);
+}
+
+void run_command(const std::string& line) {
+    std::istringstream words(line);
+    std::string command, a, b;
+    words >> command >> a >> b;
+    if (command == "clip-set") {
+        clipboard_set(string_of(read_file(a)));
+        answer("done");
+    } else if (command == "clip-get") {
+        write_file(a, clipboard_get());
+        answer("done");
+    } else if (command == "type-input") {
+        screen_print(string_of(read_file(a)));
+        rt_str* typed = str_new(0, false);
+        input_types[1] = string_target | input_line_mode_bit;
+        input_vars[1] = typed;
+        input_statement(1, 1);
+        if (stop_program.load() != 0) park_program_thread();
+        write_file(b, typed);
+        str_free(typed);
+        answer("done");
+    } else if (command == "click") {
+        answer("click " + std::to_string(screen_click(std::stoi(a), std::stoi(b))));
+    } else if (command == "os") {
+        const rt_str* name = os_name();
+        answer("os " + std::string(reinterpret_cast<const char*>(name->data), size_t(name->len)));
+    } else if (command == "end") {
+        end_program();
+    } else {
+        answer("unknown " + command);
+    }
+    if (pending_error.exchange(0) != 0) answer("error");
+}
+
+void probe_program() {
+    answer("ready");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const int32_t mark = temp_mark_now();
+        run_command(line);
+        temp_release(mark, 0);
+    }
+    end_program();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return runtime_main(argc, argv, probe_program);
+}
