@@ -12,7 +12,7 @@ require_display
 command -v xclip >/dev/null || fail "xclip is not installed (scripts/setup.sh installs it)"
 export LC_ALL=C
 
-coproc PROBE { "$(tool_path system_probe)" 2>"$test_tmp/probe_err"; }
+coproc PROBE { exec "$(tool_path system_probe)" 2>"$test_tmp/probe_err"; }
 x11_bg_pids+=("$PROBE_PID")
 
 # probe COMMAND...: sends one command and prints the probe's answer line.

@@ -7,12 +7,16 @@
 //   clip-get FILE        writes the clipboard's text into FILE                -> done
 //   type-input FILE OUT  types FILE's bytes through XTEST, then reads a line with LINE INPUT
 //                        (echoed in the window) and writes it into OUT        -> done
+//   type-keys FILE       types FILE's bytes and then Enter through XTEST, and lists the keys that
+//                        reach the keyboard buffer before that Enter  -> keys CC SS,CC SS,...
 //   click X Y            clicks at the desktop position                       -> click RESULT
 //   os                   the operating-system name                            -> os NAME
 //   end                  ends the program (no answer)
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
+#include "runtime/input/bios_keyboard.h"
+#include "runtime/input/key_events.h"
 #include "runtime/process/program_end.h"
 #include "runtime/process/startup.h"
 #include "runtime/screen/line_input.h"
@@ -24,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -52,6 +57,28 @@ void answer(const std::string& text) {
     fflush(stdout);
 }
 
+// The keys in the keyboard buffer up to the first Enter (character 13, scan 0x1C), as pairs.
+std::string keys_until_enter() {
+    std::string pairs;
+    while (stop_program.load() == 0) {
+        uint8_t character = 0, scan = 0;
+        bool got = false;
+        {
+            const std::lock_guard<std::mutex> hold(key_input_mutex);
+            got = key_queue_read_locked(&character, &scan);
+        }
+        if (!got) {
+            key_queue_wait(100);
+            continue;
+        }
+        if (character == 13 && scan == 0x1C) break;
+        char pair[8];
+        snprintf(pair, sizeof pair, "%02x %02x", character, scan);
+        pairs += (pairs.empty() ? "" : ",") + std::string(pair);
+    }
+    return pairs;
+}
+
 void run_command(const std::string& line) {
     std::istringstream words(line);
     std::string command, a, b;
@@ -72,6 +99,9 @@ void run_command(const std::string& line) {
         write_file(b, typed);
         str_free(typed);
         answer("done");
+    } else if (command == "type-keys") {
+        screen_print(string_of(read_file(a) + "\r"));
+        answer("keys " + keys_until_enter());
     } else if (command == "click") {
         answer("click " + std::to_string(screen_click(std::stoi(a), std::stoi(b))));
     } else if (command == "os") {
