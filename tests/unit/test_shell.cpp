@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -318,12 +319,14 @@ TEST_F(ShellTest, ChildDoesNotSeeTheProgramsDescriptors) {
 TEST_F(ShellTest, WaitStateAndFullScreenHandOver) {
     // Plays the window layer: carries out each full-screen request and logs it.
     std::atomic<bool> done{false};
-    std::string requests; // written by the window thread, read after it is joined
+    std::mutex requests_mutex;
+    std::string requests; // under requests_mutex
     std::thread window([&] {
         while (!done.load()) {
             int32_t r = full_screen_request.load();
             if (r != -1 && full_screen_request.compare_exchange_strong(r, -1)) {
                 full_screen_mode.store(r);
+                const std::lock_guard<std::mutex> lock(requests_mutex);
                 requests += std::to_string(r);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -344,7 +347,10 @@ TEST_F(ShellTest, WaitStateAndFullScreenHandOver) {
     for (const row& r : rows) {
         fs::remove(release);
         full_screen_mode.store(1);
-        requests.clear();
+        {
+            const std::lock_guard<std::mutex> lock(requests_mutex);
+            requests.clear();
+        }
         std::atomic<int32_t> mode_seen{-1};
         std::thread watcher([&] {
             // The command runs: the program thread waits with the state set.
@@ -359,6 +365,8 @@ TEST_F(ShellTest, WaitStateAndFullScreenHandOver) {
         EXPECT_EQ(mode_seen.load(), r.mode_during_wait) << r.name;
         EXPECT_EQ(shell_wait_state.load(), 0) << r.name;
         EXPECT_EQ(full_screen_mode.load(), 1) << r.name;
+        const std::lock_guard<std::mutex> lock(requests_mutex);
+        EXPECT_EQ(requests, r.requests) << r.name;
     }
     done.store(true);
     window.join();
