@@ -5,8 +5,9 @@
 #   that send nothing (27, 127, 128-255, a trailing zero);
 # - control bytes and the zero-led extended codes arrive as the keys of the table (Ctrl+letter,
 #   Tab, Shift+Tab, arrows and editing keys), seen in the emulated keyboard buffer;
-# - a synthesised click lands at its desktop position as a press and release of button 1, seen
-#   by another X client's window (xev) lying there.
+# - a synthesised click lands at its desktop position as a press and release of button 1: in the
+#   program's own mouse ring at the window position under it, and in another X client's window
+#   (xev) lying there.
 source "$(dirname "$0")/lib/x11.sh"
 require_build_dir
 require_display
@@ -81,6 +82,13 @@ for case in "${key_cases[@]}"; do
         fail "'$typed' reached the buffer as '$probe_reply', expected '$expected'"
 done
 pass "control bytes and extended codes arrive as their keys"
+
+# ---- a click on the program's own window reaches its mouse ring (the window sits at 0,0)
+probe_focused click-ring 100 50
+records="${probe_reply#ring }"
+[[ " $records " == *" 100,50,1 "*"100,50,0 "* ]] ||
+    fail "the mouse ring did not get a press and release at 100,50: $probe_reply"
+pass "a click on the window reaches the mouse ring"
 
 # ---- a click at a desktop position, seen by another client's window
 xev -geometry 200x150+800+600 -event button >"$test_tmp/xev" 2>/dev/null &

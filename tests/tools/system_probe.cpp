@@ -10,6 +10,8 @@
 //   type-keys FILE       types FILE's bytes and then Enter through XTEST, and lists the keys that
 //                        reach the keyboard buffer before that Enter  -> keys CC SS,CC SS,...
 //   click X Y            clicks at the desktop position                       -> click RESULT
+//   click-ring X Y       clicks at the desktop position and lists the mouse-ring records up to
+//                        the release of the left button  -> ring X,Y,BUTTONS X,Y,BUTTONS ...
 //   os                   the operating-system name                            -> os NAME
 //   end                  ends the program (no answer)
 #include "runtime/core/errors.h"
@@ -17,6 +19,8 @@
 #include "runtime/core/run_state.h"
 #include "runtime/input/bios_keyboard.h"
 #include "runtime/input/key_events.h"
+#include "runtime/input/mouse_ring.h"
+#include "runtime/platform/threads.h"
 #include "runtime/process/program_end.h"
 #include "runtime/process/startup.h"
 #include "runtime/screen/line_input.h"
@@ -79,6 +83,30 @@ std::string keys_until_enter() {
     return pairs;
 }
 
+// Clicks, then lists the ring's records until one shows the left button let go after one that
+// held it. Messages from before the click are dropped first.
+std::string click_records(int32_t x, int32_t y) {
+    while (mouse_input() != 0) {
+    }
+    std::string records = "ring";
+    if (screen_click(x, y) != 1) return records + " (not sent)";
+    bool pressed = false;
+    while (stop_program.load() == 0) {
+        if (mouse_input() == 0) {
+            sleep_ms(1);
+            continue;
+        }
+        const mouse_record r = mouse_current_record();
+        records +=
+            " " + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.buttons);
+        if (r.buttons & mouse_bit_left)
+            pressed = true;
+        else if (pressed)
+            break;
+    }
+    return records;
+}
+
 void run_command(const std::string& line) {
     std::istringstream words(line);
     std::string command, a, b;
@@ -104,6 +132,8 @@ void run_command(const std::string& line) {
         answer("keys " + keys_until_enter());
     } else if (command == "click") {
         answer("click " + std::to_string(screen_click(std::stoi(a), std::stoi(b))));
+    } else if (command == "click-ring") {
+        answer(click_records(std::stoi(a), std::stoi(b)));
     } else if (command == "os") {
         const rt_str* name = os_name();
         answer("os " + std::string(reinterpret_cast<const char*>(name->data), size_t(name->len)));
