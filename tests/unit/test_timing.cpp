@@ -1,6 +1,7 @@
 // TIMER, delays and the frame limiter against a clock the test drives: each sleep moves the fake
 // clock on by its length and is logged, as is every event check, so a wait shows as its exact
 // sequence of steps. One delay also runs on the real clock.
+#include "runtime/core/event_traps.h"
 #include "runtime/core/runtime_clock.h"
 #include "runtime/system/timing.h"
 #include "test_numbers_fixture.h"
@@ -235,4 +236,39 @@ TEST_F(TimingTest, DelayOnTheRealClockLastsAtLeastItsLength) {
     // The start is read on a whole-millisecond clock, so up to one of those may already be gone.
     EXPECT_GE(waited, std::chrono::milliseconds(49));
     EXPECT_EQ(take_error(), 0);
+}
+
+namespace {
+int64_t handler_ran_at_ms = -1;
+void key_handler() {
+    handler_ran_at_ms = clock_ms();
+}
+const event_handler delay_test_handlers[] = {key_handler};
+} // namespace
+
+TEST_F(TimingTest, RealDelayRunsAKeyHandlerWhileItWaits) {
+    // An ON KEY event is waiting when a delay starts: the delay's event checks run its handler
+    // long before the delay ends, and the delay still lasts its length.
+    timing_use_runtime_clock();
+    program_handlers = delay_test_handlers;
+    program_handler_count = 1;
+    on_key_row& key = on_key_table[3];
+    const on_key_row saved_key = key;
+    key.handler = 1;
+    key.state = trap_on;
+    key.pending = 1;
+    event_pending.store(1);
+    handler_ran_at_ms = -1;
+
+    const int64_t start_ms = clock_ms();
+    delay_statement(0.2);
+    const int64_t end_ms = clock_ms();
+    EXPECT_GE(handler_ran_at_ms, start_ms);
+    EXPECT_LT(handler_ran_at_ms, end_ms);
+    EXPECT_GE(end_ms - start_ms, 199);
+    EXPECT_EQ(take_error(), 0);
+
+    key = saved_key;
+    program_handlers = nullptr;
+    program_handler_count = 0;
 }
