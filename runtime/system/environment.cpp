@@ -5,6 +5,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
+#include "runtime/system/system_errors.h"
 #include "runtime/system/system_text.h"
 
 #include <cstdlib>
@@ -12,12 +13,6 @@
 #include <string>
 
 extern char** environ;
-
-namespace {
-
-constexpr int32_t error_function_unavailable = 262;
-
-} // namespace
 
 rt_str* environ_by_name(const rt_str* name) {
     if (pending_error.load() != 0 || options.hosted_mode) return str_new(0, true);

@@ -10,6 +10,7 @@
 #include "runtime/platform/child_process.h"
 #include "runtime/platform/threads.h"
 #include "runtime/system/shell_command.h"
+#include "runtime/system/system_errors.h"
 #include "runtime/system/system_text.h"
 
 #include <string>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t error_function_unavailable = 262;
 constexpr int64_t failed_exit_code = 1;
 
 struct shell_form {

@@ -4,6 +4,7 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/platform/x11_synth.h"
+#include "runtime/system/system_errors.h"
 #include "runtime/system/system_text.h"
 
 #include <X11/keysym.h>
@@ -11,8 +12,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int32_t error_function_unavailable = 262;
 
 void tap(uint32_t keysym) {
     if (synth_key(keysym, true)) synth_key(keysym, false);
