@@ -21,6 +21,7 @@
 #include "runtime/input/key_events.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/image.h"
+#include "runtime/system/chain.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
@@ -124,6 +125,8 @@ const startup_step startup_steps[] = {
     {"start-up images", startup_images_create},
     {"devices", register_default_devices},
     {"mouse", mouse_startup},
+    // Last: the screen and the working folder handed over by a program that chained to this one.
+    {"chained start", restore_chain_state},
 };
 
 void start_or_die(const char* name, void (*entry)()) {
