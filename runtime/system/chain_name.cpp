@@ -13,7 +13,7 @@ bool is_separator(uint8_t c) {
 
 // ".bas" or ".exe" in any case at i, ending the name or followed by a blank.
 bool known_extension_at(const uint8_t* name, size_t length, size_t i, bool* is_source) {
-    if (name[i] != '.' || i == 0 || is_separator(name[i - 1]) || i + 4 > length) return false;
+    if (name[i] != '.' || i + 4 > length) return false;
     if (i + 4 < length && name[i + 4] != ' ') return false;
     char ext[4] = {};
     for (size_t k = 0; k < 3; k++)

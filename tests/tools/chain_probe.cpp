@@ -1,0 +1,138 @@
+// Both ends of a CHAIN, without a window. Started with COMMAND$ "chain:NAME" it dresses the
+// screen (coloured text on pages 0 and 1, page 1 active with page 0 on show, cursors moved, a
+// palette entry changed), changes to the folder in PROBE_CD when set, and CHAINs to NAME; when
+// that fails it prints the error. With "save:PATH" it writes the hand-over file the dressed
+// screen makes to PATH (exclusively, mode 0644) and ends. Otherwise it reports what it started
+// with: COMMAND$, the working folder and the screen. Every run ends as END does, through the
+// exit sequence.
+#include "runtime/core/errors.h"
+#include "runtime/core/rt_string.h"
+#include "runtime/core/run_state.h"
+#include "runtime/platform/threads.h"
+#include "runtime/process/startup.h"
+#include "runtime/screen/image.h"
+#include "runtime/screen/text_output.h"
+#include "runtime/system/chain.h"
+#include "runtime/system/chain_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void print_text(const char* text) {
+    print_string(str_from_text(text, int32_t(strlen(text))), 0);
+}
+
+void dress_screen() {
+    color_statement(14, 1, 0, 3);
+    locate_statement(3, 5, 0, 0, 0, 3);
+    print_text("Yellow on blue");
+    color_statement(12, 0, 0, 3);
+    locate_statement(10, 20, 0, 0, 0, 3);
+    print_text("Bright red");
+    screen_statement(0, 0, 1, 0, 0, 4 | 8);
+    color_statement(10, 4, 0, 3);
+    locate_statement(7, 2, 0, 0, 0, 3);
+    print_text("Page one");
+    set_palette_entry(1, 0xFF204080u, 0, 1);
+}
+
+int32_t page_number(int32_t slot) {
+    for (int32_t n = 0; n < page_count; n++)
+        if (page_table[n] == slot) return n;
+    return -1;
+}
+
+// One line per row that is not blank: page, row, first column, its attribute and the text.
+void report_screen() {
+    printf("pages write=%d display=%d\n", page_number(write_page.slot.load()),
+           page_number(display_page.slot.load()));
+    for (int32_t n = 0; n < page_count && n < 8; n++) {
+        const img_rec* rec = img_in_use(page_table[n]);
+        if (!rec || !rec->text) continue;
+        printf("page %d cursor=%d,%d size=%dx%d\n", n, rec->cursor_x, rec->cursor_y, rec->width,
+               rec->height);
+        for (int32_t row = 0; row < rec->height; row++) {
+            std::string text;
+            int32_t first = -1;
+            uint8_t attribute = 0;
+            for (int32_t column = 0; column < rec->width; column++) {
+                const uint16_t cell = cell_load(rec->data, size_t(row) * rec->width + column);
+                if (first < 0 && (cell & 0xFF) == ' ') continue;
+                if (first < 0) {
+                    first = column;
+                    attribute = uint8_t(cell >> 8);
+                }
+                text += char(cell & 0xFF);
+            }
+            while (!text.empty() && text.back() == ' ')
+                text.pop_back();
+            if (first >= 0)
+                printf("page %d row %d col %d attr %02X: %s\n", n, row + 1, first + 1, attribute,
+                       text.c_str());
+        }
+    }
+    const img_rec* page0 = img_at(page_table[0]);
+    printf("palette 1=%08X 2=%08X\n", page0->palette[1], page0->palette[2]);
+}
+
+void end_run() {
+    fflush(stdout);
+    exit_requested.store(1);
+    park_program_thread();
+}
+
+void save_handover(const char* path) {
+    dress_screen();
+    char cwd[4096] = {};
+    uint8_t* bytes = nullptr;
+    size_t count = 0;
+    if (!getcwd(cwd, sizeof cwd) || !chain_file_build(cwd, &bytes, &count)) {
+        printf("save failed\n");
+        return;
+    }
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && write(fd, bytes, count) == ssize_t(count);
+    if (fd >= 0) close(fd);
+    printf(written ? "saved\n" : "save failed\n");
+    free(bytes);
+}
+
+void probe_program() {
+    const std::string command(reinterpret_cast<const char*>(command_line->data),
+                              size_t(command_line->len));
+    if (command.rfind("chain:", 0) == 0) {
+        dress_screen();
+        if (const char* folder = getenv("PROBE_CD")) {
+            if (chdir(folder) != 0) printf("cannot change to %s\n", folder);
+        }
+        const std::string name = command.substr(6);
+        chain_statement(str_from_text(name.data(), int32_t(name.size())));
+        printf("error=%d\n", pending_error.exchange(0));
+        end_run();
+    }
+    if (command.rfind("save:", 0) == 0) {
+        save_handover(command.c_str() + 5);
+        end_run();
+    }
+    char cwd[4096] = {};
+    printf("command=[%s]\n", command.c_str());
+    printf("cwd=%s\n", getcwd(cwd, sizeof cwd) ? cwd : "?");
+    report_screen();
+    end_run();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    runtime_prepare(argc, argv);
+    runtime_start_threads(probe_program);
+    for (;;)
+        sleep_ms(100);
+}
