@@ -79,7 +79,10 @@ void report_screen() {
         }
     }
     const img_rec* page0 = img_at(page_table[0]);
-    printf("palette 1=%08X 2=%08X\n", page0->palette[1], page0->palette[2]);
+    if (page0->palette)
+        printf("palette 1=%08X 2=%08X\n", page0->palette[1], page0->palette[2]);
+    else
+        printf("page 0 mode=%d size=%dx%d\n", page0->compatible_mode, page0->width, page0->height);
 }
 
 void end_run() {
