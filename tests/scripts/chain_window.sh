@@ -7,6 +7,16 @@ source "$(dirname "$0")/lib/x11.sh"
 require_build_dir
 require_display
 
+# LEVEL2 is no child of this test: whatever runs from the test's folder ends with the test.
+end_copies() {
+    local pid
+    for pid in $(pgrep -x level2 || true) $(pgrep -x menu || true); do
+        case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in "$test_tmp"/*) kill "$pid" ;; esac
+    done
+    x11_cleanup
+}
+trap end_copies EXIT
+
 # Both programs in a folder of their own, so the working folder is known.
 cp "$(tool_path menu)" "$test_tmp/menu"
 cp "$(tool_path level2)" "$test_tmp/level2"
@@ -25,7 +35,6 @@ while [ -z "$level2_pid" ] && [ "$tenths" -lt 200 ]; do
     tenths=$((tenths + 1))
 done
 [ -n "$level2_pid" ] || fail "LEVEL2 was not started"
-x11_bg_pids+=("$level2_pid")
 w=$(window_of_pid "$level2_pid" rt_window 20)
 wait_screen_row "$w" 25 "Press any key to continue" 20
 

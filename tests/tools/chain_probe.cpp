@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,10 @@ void probe_program() {
             if (chdir(folder) != 0) printf("cannot change to %s\n", folder);
         }
         const std::string name = command.substr(6);
+        // The moment of the CHAIN statement, for the measurement of the chained start.
+        printf("chain_at_ns=%lld\n",
+               (long long)std::chrono::steady_clock::now().time_since_epoch().count());
+        fflush(stdout);
         chain_statement(str_from_text(name.data(), int32_t(name.size())));
         printf("error=%d\n", pending_error.exchange(0));
         end_run();

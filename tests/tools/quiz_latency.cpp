@@ -1,10 +1,16 @@
 // Measures what a user waits for in the quiz's window, from outside the process, as it shows on
 // the screen (the root window's pixels where the quiz's window lies).
 //
-// Usage: quiz_latency start QUIZ_PATH RUNS
+// Usage: quiz_latency start QUIZ_PATH RUNS [COLUMN ROW CHARACTER]
 //          Starts the quiz RUNS times; for each run prints the milliseconds from the exec of the
 //          quiz until the last character of the first question ("?", column 36 of row 1) shows
-//          on the screen, glyph for glyph. Each quiz is killed afterwards.
+//          on the screen, glyph for glyph. Each quiz is killed afterwards. Another program is
+//          measured by the cell (1-based) and character that its first frame shows.
+//        quiz_latency chain PROBE_PATH TARGET_PATH RUNS
+//          Starts the chain probe RUNS times with COMMAND$ "chain:TARGET" (TARGET in the
+//          probe's folder); for each run prints the milliseconds from the CHAIN statement (the
+//          probe prints the clock just before it) until the target's window shows the "Y" the
+//          probe wrote at row 3, column 5 of the screen it handed over.
 //        quiz_latency keys WINDOW_ID COUNT
 //          With the quiz waiting at its first question (window on the screen), presses "x" COUNT
 //          times through the XTEST extension, as a keyboard would, and prints for each press the
@@ -145,7 +151,14 @@ struct exec_stamp {
     std::atomic<int64_t> ns;
 };
 
-int measure_start(Display* d, const char* quiz, int runs) {
+// The cell a program's first frame is known by: 0-based column and row, and its character.
+struct first_cell {
+    int column;
+    int row;
+    uint8_t code;
+};
+
+int measure_start(Display* d, const char* quiz, int runs, first_cell cell) {
     void* shared = mmap(nullptr, sizeof(exec_stamp), PROT_READ | PROT_WRITE,
                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) return 1;
@@ -165,7 +178,8 @@ int measure_start(Display* d, const char* quiz, int runs) {
         while (ms_since(forked) < 10000) {
             if (!w) w = window_of_pid(d, pid);
             int ox = 0, oy = 0;
-            if (w && window_origin(d, w, ox, oy) && cell_shows_glyph(d, ox, oy, 35, 0, '?')) {
+            if (w && window_origin(d, w, ox, oy) &&
+                cell_shows_glyph(d, ox, oy, cell.column, cell.row, cell.code)) {
                 const clock_type::time_point exec{clock_type::duration(stamp->ns.load())};
                 shown_ms = ms_between(exec, clock_type::now());
                 break;
@@ -181,6 +195,91 @@ int measure_start(Display* d, const char* quiz, int runs) {
         printf("%.2f\n", shown_ms);
         fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return 0;
+}
+
+// The first top-level window whose owner runs the executable at path.
+Window window_of_executable(Display* d, const char* path, pid_t* owner) {
+    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
+    if (pid_atom == None) return 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
+            data && items == 1 && format == 32) {
+            const pid_t pid = pid_t(*reinterpret_cast<long*>(data));
+            char link[64], exe[4096] = {};
+            snprintf(link, sizeof link, "/proc/%d/exe", int(pid));
+            const ssize_t n = readlink(link, exe, sizeof exe - 1);
+            if (n > 0 && strcmp(exe, path) == 0) {
+                found = children[i];
+                *owner = pid;
+            }
+        }
+        if (data) XFree(data);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+int measure_chain(Display* d, const char* probe, const char* target, int runs) {
+    const char* slash = strrchr(target, '/');
+    const std::string command = std::string("chain:") + (slash ? slash + 1 : target);
+    for (int run = 0; run < runs; ++run) {
+        int fds[2];
+        if (pipe(fds) != 0) return 1;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            close(fds[1]);
+            execl(probe, probe, command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0) return 1;
+        close(fds[1]);
+        FILE* out = fdopen(fds[0], "r");
+        char line[256];
+        long long chain_ns = -1;
+        while (chain_ns < 0 && out && fgets(line, sizeof line, out))
+            sscanf(line, "chain_at_ns=%lld", &chain_ns);
+        if (chain_ns < 0) {
+            fprintf(stderr, "quiz_latency: the probe did not reach its CHAIN\n");
+            return 1;
+        }
+        const clock_type::time_point chained{clock_type::duration(chain_ns)};
+        Window w = 0;
+        pid_t owner = 0;
+        double shown_ms = -1;
+        while (ms_since(chained) < 10000) {
+            if (!w) w = window_of_executable(d, target, &owner);
+            int ox = 0, oy = 0;
+            if (w && window_origin(d, w, ox, oy) && cell_shows_glyph(d, ox, oy, 4, 2, 'Y')) {
+                shown_ms = ms_since(chained);
+                break;
+            }
+            std::this_thread::sleep_for(start_poll);
+        }
+        if (owner > 0) kill(owner, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        if (out) fclose(out);
+        if (shown_ms < 0) {
+            fprintf(stderr, "quiz_latency: the chained screen did not show within 10 s\n");
+            return 1;
+        }
+        printf("%.2f\n", shown_ms);
+        fflush(stdout);
+        // The killed target's window must be gone before the next run looks for one.
+        while (window_of_executable(d, target, &owner))
+            std::this_thread::sleep_for(start_poll);
     }
     return 0;
 }
@@ -240,8 +339,12 @@ int measure_keys(Display* d, Window w, int count) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (strcmp(argv[1], "start") != 0 && strcmp(argv[1], "keys") != 0)) {
-        fprintf(stderr, "usage: quiz_latency start QUIZ_PATH RUNS | keys WINDOW_ID COUNT\n");
+    const bool start = argc >= 4 && strcmp(argv[1], "start") == 0 && (argc == 4 || argc == 7);
+    const bool keys = argc == 4 && strcmp(argv[1], "keys") == 0;
+    const bool chain = argc == 5 && strcmp(argv[1], "chain") == 0;
+    if (!start && !keys && !chain) {
+        fprintf(stderr, "usage: quiz_latency start PROGRAM RUNS [COLUMN ROW CHARACTER] | keys "
+                        "WINDOW_ID COUNT | chain PROBE TARGET RUNS\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -250,7 +353,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSetErrorHandler(ignore_errors);
+    if (chain) return measure_chain(d, argv[2], argv[3], atoi(argv[4]));
     const int n = atoi(argv[3]);
-    if (strcmp(argv[1], "start") == 0) return measure_start(d, argv[2], n);
+    if (start && argc == 7)
+        return measure_start(d, argv[2], n,
+                             first_cell{atoi(argv[4]) - 1, atoi(argv[5]) - 1, uint8_t(argv[6][0])});
+    if (start) return measure_start(d, argv[2], n, first_cell{35, 0, '?'});
     return measure_keys(d, Window(strtoul(argv[2], nullptr, 0)), n);
 }
