@@ -14,6 +14,7 @@
 #include "runtime/screen/text_output.h"
 #include "runtime/system/chain.h"
 #include "runtime/system/chain_file.h"
+#include "chain_screen.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,24 +26,6 @@
 #include <string>
 
 namespace {
-
-void print_text(const char* text) {
-    print_string(str_from_text(text, int32_t(strlen(text))), 0);
-}
-
-void dress_screen() {
-    color_statement(14, 1, 0, 3);
-    locate_statement(3, 5, 0, 0, 0, 3);
-    print_text("Yellow on blue");
-    color_statement(12, 0, 0, 3);
-    locate_statement(10, 20, 0, 0, 0, 3);
-    print_text("Bright red");
-    screen_statement(0, 0, 1, 0, 0, 4 | 8);
-    color_statement(10, 4, 0, 3);
-    locate_statement(7, 2, 0, 0, 0, 3);
-    print_text("Page one");
-    set_palette_entry(1, 0xFF204080u, 0, 1);
-}
 
 int32_t page_number(int32_t slot) {
     for (int32_t n = 0; n < page_count; n++)
@@ -93,7 +76,7 @@ void end_run() {
 }
 
 void save_handover(const char* path) {
-    dress_screen();
+    chain_dress_screen();
     char cwd[4096] = {};
     uint8_t* bytes = nullptr;
     size_t count = 0;
@@ -112,7 +95,7 @@ void probe_program() {
     const std::string command(reinterpret_cast<const char*>(command_line->data),
                               size_t(command_line->len));
     if (command.rfind("chain:", 0) == 0) {
-        dress_screen();
+        chain_dress_screen();
         if (const char* folder = getenv("PROBE_CD")) {
             if (chdir(folder) != 0) printf("cannot change to %s\n", folder);
         }

@@ -123,7 +123,8 @@ bool cell_shows_glyph(Display* d, int ox, int oy, int column, int row, uint8_t c
     return seen[0] && seen[1] && colour[0] != colour[1];
 }
 
-Window window_of_pid(Display* d, pid_t pid) {
+// The first top-level window whose _NET_WM_PID passes the test; its owner in *owner.
+template <class Test> Window window_owned(Display* d, Test owner_fits, pid_t* owner = nullptr) {
     const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
     if (pid_atom == None) return 0;
     Window root = 0, parent = 0, *children = nullptr;
@@ -138,12 +139,32 @@ Window window_of_pid(Display* d, pid_t pid) {
         if (XGetWindowProperty(d, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
                                &items, &after, &data) == Success &&
             data && items == 1 && format == 32) {
-            if (pid_t(*reinterpret_cast<long*>(data)) == pid) found = children[i];
+            const pid_t pid = pid_t(*reinterpret_cast<long*>(data));
+            if (owner_fits(pid)) {
+                found = children[i];
+                if (owner) *owner = pid;
+            }
         }
         if (data) XFree(data);
     }
     if (children) XFree(children);
     return found;
+}
+
+Window window_of_pid(Display* d, pid_t pid) {
+    return window_owned(d, [pid](pid_t owner) { return owner == pid; });
+}
+
+// The first top-level window whose owner runs the executable at path.
+Window window_of_executable(Display* d, const char* path, pid_t* owner) {
+    return window_owned(
+        d,
+        [path](pid_t pid) {
+            char link[64], exe[4096] = {};
+            snprintf(link, sizeof link, "/proc/%d/exe", int(pid));
+            return readlink(link, exe, sizeof exe - 1) > 0 && strcmp(exe, path) == 0;
+        },
+        owner);
 }
 
 // The child's clock reading just before exec, shared with this process.
@@ -197,37 +218,6 @@ int measure_start(Display* d, const char* quiz, int runs, first_cell cell) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return 0;
-}
-
-// The first top-level window whose owner runs the executable at path.
-Window window_of_executable(Display* d, const char* path, pid_t* owner) {
-    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
-    if (pid_atom == None) return 0;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &items, &after, &data) == Success &&
-            data && items == 1 && format == 32) {
-            const pid_t pid = pid_t(*reinterpret_cast<long*>(data));
-            char link[64], exe[4096] = {};
-            snprintf(link, sizeof link, "/proc/%d/exe", int(pid));
-            const ssize_t n = readlink(link, exe, sizeof exe - 1);
-            if (n > 0 && strcmp(exe, path) == 0) {
-                found = children[i];
-                *owner = pid;
-            }
-        }
-        if (data) XFree(data);
-    }
-    if (children) XFree(children);
-    return found;
 }
 
 int measure_chain(Display* d, const char* probe, const char* target, int runs) {

@@ -8,6 +8,7 @@
 #include "runtime/system/chain_file.h"
 #include "runtime/system/chain_record.h"
 #include "runtime/screen/text_output.h"
+#include "../tools/chain_screen.h"
 #include "test_screen_fixture.h"
 
 #include <ftw.h>
@@ -281,10 +282,6 @@ std::string word(uint32_t value) {
     return w;
 }
 
-void print_text(const char* text) {
-    print_string(str_from_text(text, int32_t(strlen(text))), 0);
-}
-
 // What a person would see of the screen and what the program would carry on from.
 struct screen_snapshot {
     std::string cells[8];
@@ -328,20 +325,8 @@ screen_snapshot snapshot() {
     return s;
 }
 
-// The screen the example pair hands over: coloured text on pages 0 and 1, page 1 active with
-// page 0 on show, a changed palette entry.
 void dress_screen() {
-    color_statement(14, 1, 0, 3);
-    locate_statement(3, 5, 0, 0, 0, 3);
-    print_text("Yellow on blue");
-    color_statement(12, 0, 0, 3);
-    locate_statement(10, 20, 0, 0, 0, 3);
-    print_text("Bright red");
-    screen_statement(0, 0, 1, 0, 0, pass_active | pass_visual);
-    color_statement(10, 4, 0, 3);
-    locate_statement(7, 2, 0, 0, 0, 3);
-    print_text("Page one");
-    set_palette_entry(1, 0xFF204080u, 0, 1);
+    chain_dress_screen();
     ASSERT_EQ(take_error(), 0);
 }
 
