@@ -84,5 +84,7 @@ wait_exit_pid() {
     done
 }
 wait_exit_pid
+# LEVEL2 writes to the stderr it took over from MENU: sanitizer reports would land there.
+[ ! -s "$test_tmp/menu.err" ] || fail "stderr of MENU and LEVEL2: $(cat "$test_tmp/menu.err")"
 [ -z "$(find "$test_tmp" -name 'chain*.tmp')" ] || fail "hand-over file left: $(find "$test_tmp" -name 'chain*.tmp')"
 pass "LEVEL2 ends on a key; no hand-over file left"
