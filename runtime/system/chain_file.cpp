@@ -278,7 +278,6 @@ bool read_tagged_blocks(reader& r, chain_state* s) {
         if (!read_small(r, 0, chain_page_limit - 1, &s->active_page) ||
             !read_small(r, 0, chain_page_limit - 1, &s->visual_page))
             return false;
-        // A graphics screen has page 0 alone until the program asks for more.
         s->has_page_choice = true;
         if (!read_word(r, &tag)) return false;
     }
