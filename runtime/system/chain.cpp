@@ -187,7 +187,11 @@ void chain_statement(const rt_str* name) {
     }
     uint8_t* bytes = nullptr;
     size_t count = 0;
-    if (!fs_current_dir(h.folder, sizeof h.folder) || !chain_file_build(h.folder, &bytes, &count)) {
+    if (!fs_current_dir(h.folder, sizeof h.folder)) {
+        raise_error(error_path_file_access);
+        return;
+    }
+    if (!chain_file_build(h.folder, &bytes, &count)) {
         raise_error(error_out_of_memory);
         return;
     }
