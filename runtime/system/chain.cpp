@@ -8,15 +8,16 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
-#include "runtime/core/runtime_clock.h"
 #include "runtime/files/file_errors.h"
 #include "runtime/platform/child_process.h"
 #include "runtime/platform/file_io.h"
 #include "runtime/platform/private_file.h"
 #include "runtime/platform/process.h"
 #include "runtime/system/chain_file.h"
+#include "runtime/system/timing.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,10 +42,11 @@ bool join(char* path, const char* folder, const char* name) {
     return n > 0 && size_t(n) < path_capacity;
 }
 
-// The first number the clock gives, as TIMER's fraction of a second times 999.
+// The first number to try: the fraction of TIMER (to a thousandth) times 999, at least 100.
 int32_t first_file_number() {
-    const int32_t n = int32_t((time_of_day_ms() % 1000) * 999 / 1000);
-    return n < 100 ? 100 : n;
+    const double seconds = timer_seconds(0.001, true);
+    const int32_t n = int32_t(std::lround((seconds - std::floor(seconds)) * 999));
+    return n < 100 ? 100 : n > 999 ? 999 : n;
 }
 
 // n is 100 .. 999.
