@@ -26,15 +26,17 @@ TEST_F(GraphicsPage, CircleExtremesFollowEachModesAspect) {
         uint32_t passed;
         double aspect;
         int32_t left, right, top, bottom;
+        int32_t pixels; // 79 steps per quadrant, thinned to one pixel: the walk's whole outline
     } cases[] = {
-        {"SCREEN 12 is round", 12, colored, 0, 50, 150, 50, 150},
-        {"SCREEN 13 squeezes y by 5/6", 13, colored, 0, 50, 150, 58, 142},
-        {"an aspect of 2 halves x", 12, colored | circle_aspect_given, 2, 75, 125, 50, 150},
-        {"an aspect of 0.5 halves y", 12, colored | circle_aspect_given, 0.5, 50, 150, 75, 125},
+        {"SCREEN 12 is round", 12, colored, 0, 50, 150, 50, 150, 284},
+        {"SCREEN 13 squeezes y by 5/6", 13, colored, 0, 50, 150, 58, 142, 260},
+        {"an aspect of 2 halves x", 12, colored | circle_aspect_given, 2, 75, 125, 50, 150, 224},
+        {"an aspect of 0.5 halves y", 12, colored | circle_aspect_given, 0.5, 50, 150, 75, 125,
+         224},
         {"an aspect of -0.5 keeps half of y", 12, colored | circle_aspect_given, -0.5, 50, 150, 75,
-         125},
-        {"an aspect of -3 changes nothing", 13, colored | circle_aspect_given, -3, 50, 150, 50,
-         150},
+         125, 224},
+        {"an aspect of -3 changes nothing", 13, colored | circle_aspect_given, -3, 50, 150, 50, 150,
+         284},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,6 +50,7 @@ TEST_F(GraphicsPage, CircleExtremesFollowEachModesAspect) {
         EXPECT_EQ(row(100, c.left - 1, c.left - 1) + row(100, c.right + 1, c.right + 1), "..");
         EXPECT_EQ(pixel(100, c.top - 1) + pixel(100, c.bottom + 1), 0u);
         EXPECT_EQ(pixel(100, 100), 0u);
+        EXPECT_EQ(stored_pixels(), c.pixels);
         if (c.mode == 13) { // mode 13's pixels lie in video memory
             EXPECT_EQ(emulated_memory[0xA0000 + size_t(c.top) * 320 + 100], 14);
         }

@@ -41,6 +41,13 @@ TEST_F(GraphicsPage, ViewCountsFromItsCornerUnlessScreenIsGiven) {
     line_statement(0, 30, 319, 30, 3, 0, 0, line_first_given | line_color_given);
     EXPECT_EQ(row(30, 8, 11), "..33");
     EXPECT_EQ(row(30, 108, 111), "33..");
+    // So is a filled box, whatever its style.
+    line_statement(0, 0, 319, 199, 4, 2, 0x00FF, line_first_given | line_color_given);
+    EXPECT_EQ(row(9, 8, 111), std::string(104, '.'));
+    EXPECT_EQ(row(10, 8, 111), ".." + std::string(100, '4') + "..");
+    EXPECT_EQ(row(59, 8, 111), ".." + std::string(100, '4') + "..");
+    EXPECT_EQ(row(60, 8, 111), std::string(104, '.'));
+    EXPECT_EQ(stored_pixels(), 100 * 50); // everything drawn before lay inside the viewport
 
     page()->draw_angle = 90, page()->draw_scale = 3; // VIEW resets DRAW's turn and scale
     view_statement(0, 0, 0, 0, 0, 0, 0);             // VIEW alone: the whole image again
