@@ -40,7 +40,8 @@ struct circle_shape {
     double rx, ry;
 };
 
-void plot_clipped(const img_rec* img, const pixel_writer& out, int64_t x, int64_t y) {
+[[gnu::always_inline]] inline void plot_clipped(const img_rec* img, const pixel_writer& out,
+                                                int64_t x, int64_t y) {
     if (x < img->view_x1 || x > img->view_x2 || y < img->view_y1 || y > img->view_y2) return;
     out.store(int32_t(x), int32_t(y));
 }
@@ -114,7 +115,7 @@ void walk_quarters(img_rec* img, const circle_shape& c, double radius, const arc
     const bool may_skip = radius > skip_radius;
     const pixel_writer out(img, color);
     point current{}, previous{};
-    auto draw = [&] {
+    auto draw = [&] [[gnu::always_inline]] {
         if (arc_holds(arc, w.a1)) plot_clipped(img, out, c.cx + current.x, c.cy + current.y);
         if (arc_holds(arc, w.a2)) plot_clipped(img, out, c.cx - current.x, c.cy + current.y);
         if (arc_holds(arc, w.a3)) plot_clipped(img, out, c.cx - current.x, c.cy - current.y);
