@@ -5,6 +5,7 @@
 #include "program/quiz.h"
 
 #include "runtime/core/errors.h"
+#include "runtime/core/lock_pool.h"
 #include "runtime/process/program_end.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
@@ -78,6 +79,7 @@ rt_str* make_variable(rt_str* existing) {
 
 void program_entry() {
     temp_mark = temp_mark_now();
+    take_main_routine_lock();
     take_test_answer = make_variable(take_test_answer);
     name_answer = make_variable(name_answer);
     sky_answer = make_variable(sky_answer);

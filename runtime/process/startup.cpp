@@ -16,6 +16,8 @@
 #include "runtime/display/renderer.h"
 #include "runtime/display/window_startup.h"
 #include "runtime/display/window_state.h"
+#include "runtime/machine/io_ports.h"
+#include "runtime/machine/memory_access.h"
 #include "runtime/input/device_table.h"
 #include "runtime/input/key_callbacks.h"
 #include "runtime/input/key_events.h"
@@ -125,6 +127,8 @@ const startup_step startup_steps[] = {
     {"start-up images", startup_images_create},
     {"devices", register_default_devices},
     {"mouse", mouse_startup},
+    {"DEF SEG", memory_access_startup},
+    {"I/O ports", io_ports_startup},
     // Last: the screen and the working folder handed over by a program that chained to this one.
     {"chained start", restore_chain_state},
 };

@@ -8,6 +8,7 @@
 #include "runtime/screen/image.h"
 
 #include "runtime/core/errors.h"
+#include "runtime/core/lock_pool.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -72,8 +73,8 @@ int32_t release_image_slot(int32_t slot) {
         raise_error(critical_out_of_memory_3);
         return 0;
     }
-    // A memory block over the image would hold the lock in mem_lock; none is ever made over an
-    // image yet, so mem_lock_id is always 0 here.
+    // Every memory block over the image stops being valid with its lock.
+    if (rec->mem_lock_id != 0) release_lock(rec->mem_lock);
     std::memset(static_cast<void*>(rec), 0, sizeof *rec);
     img_free_stack[img_free_count++] = slot;
     return 1;
