@@ -6,8 +6,9 @@
 //   the array full is still handled but not remembered as held.
 // - ring_read == ring_write means the ring is empty; a write that catches up with ring_read
 //   drops the oldest entry, so the ring holds at most key_code_ring_size - 1 entries.
-// - scan_history[0 .. history_count) is oldest first; history_last_stored is the byte most
-//   recently appended, so auto-repeat does not fill the history with copies.
+// - scan_history[0 .. history_count) is oldest first and holds only bytes the data port has not
+//   delivered yet; history_last_stored is the byte most recently appended, so auto-repeat does
+//   not fill the history with copies.
 // - soft_release slots hold the codes whose release must not be reported (0 = free).
 // - soft_key_texts are the key subsystem's own copies of the rows' soft-key texts: the main
 //   thread types them while the program's strings move under string compaction.
@@ -500,11 +501,11 @@ void update_keyboard_flags() {
 uint8_t read_keyboard_data_port() {
     std::lock_guard<std::mutex> lock(key_input_mutex);
     if (history_count == 0) return port_last_delivered;
+    // The last byte is taken out too: it keeps being returned as port_last_delivered until a
+    // new one arrives, and is never handed out again ahead of that new byte.
     const uint8_t byte = scan_history[0];
-    if (history_count > 1) {
-        memmove(scan_history, scan_history + 1, size_t(history_count - 1));
-        --history_count;
-    }
+    memmove(scan_history, scan_history + 1, size_t(history_count - 1));
+    --history_count;
     port_last_delivered = byte;
     return byte;
 }

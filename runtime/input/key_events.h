@@ -35,8 +35,8 @@ int32_t key_is_down(int32_t code);
 int32_t key_hit();
 // Rewrites the three BIOS flag bytes from the held keys.
 void update_keyboard_flags();
-// The keyboard data port (0x60): the oldest scan byte not yet read, kept when it is the last one;
-// the byte last delivered (0x81 at start) when nothing new arrived.
+// The keyboard data port (0x60): the oldest scan byte not yet read, each delivered once; the byte
+// last delivered (0x81 at start) again while nothing new has arrived.
 uint8_t read_keyboard_data_port();
 
 // Start-up, step "bring the lock keys in": lock states and the keys held at this moment.
