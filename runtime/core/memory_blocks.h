@@ -70,8 +70,7 @@ void mem_fill_long(const mem_block& block, uint64_t address, int64_t length, int
 void mem_fill_single(const mem_block& block, uint64_t address, int64_t length, float value);
 void mem_fill_integer64(const mem_block& block, uint64_t address, int64_t length, int64_t value);
 void mem_fill_double(const mem_block& block, uint64_t address, int64_t length, double value);
-void mem_fill_extended(const mem_block& block, uint64_t address, int64_t length,
-                       long double value);
+void mem_fill_extended(const mem_block& block, uint64_t address, int64_t length, long double value);
 void mem_fill_byte_unchecked(uint64_t address, int64_t length, uint8_t value);
 void mem_fill_integer_unchecked(uint64_t address, int64_t length, int16_t value);
 void mem_fill_long_unchecked(uint64_t address, int64_t length, int32_t value);

@@ -117,9 +117,8 @@ int32_t port_in(int32_t port) {
 
 void port_wait(int32_t port, int32_t and_mask, int32_t xor_mask, bool xor_given) {
     if (pending_error.load() != 0) return;
-    const bool masks_in_range =
-        and_mask >= -32768 && and_mask <= 65535 &&
-        (!xor_given || (xor_mask >= -32768 && xor_mask <= 65535));
+    const bool masks_in_range = and_mask >= -32768 && and_mask <= 65535 &&
+                                (!xor_given || (xor_mask >= -32768 && xor_mask <= 65535));
     if (!port_in_range(port) || !masks_in_range) {
         raise_error(error_overflow);
         return;

@@ -181,14 +181,30 @@ void read_prefixes(decode_state& s, uint8_t* byte) {
             if (prefix_order[k] == *byte) found = k;
         if (found < 0) return;
         switch (*byte) {
-        case 0x66: s.operand32 = true; break;
-        case 0x26: s.data_segment = s.stack_segment = seg_es; break;
-        case 0x2E: s.data_segment = s.stack_segment = seg_cs; break;
-        case 0x36: s.data_segment = seg_ss; break;
-        case 0x3E: s.stack_segment = seg_ds; break;
-        case 0x64: s.data_segment = s.stack_segment = seg_fs; break;
-        case 0x65: s.data_segment = s.stack_segment = seg_gs; break;
-        case 0x67: s.address32 = true; break;
+        case 0x66:
+            s.operand32 = true;
+            break;
+        case 0x26:
+            s.data_segment = s.stack_segment = seg_es;
+            break;
+        case 0x2E:
+            s.data_segment = s.stack_segment = seg_cs;
+            break;
+        case 0x36:
+            s.data_segment = seg_ss;
+            break;
+        case 0x3E:
+            s.stack_segment = seg_ds;
+            break;
+        case 0x64:
+            s.data_segment = s.stack_segment = seg_fs;
+            break;
+        case 0x65:
+            s.data_segment = s.stack_segment = seg_gs;
+            break;
+        case 0x67:
+            s.address32 = true;
+            break;
         }
         next_allowed = found + 1;
         *byte = fetch8(s);
@@ -200,11 +216,20 @@ step_outcome two_byte_opcode(decode_state& s) {
     const int size = s.operand32 ? 4 : 2;
     const uint8_t second = fetch8(s);
     switch (second) {
-    case 0xA0: push(cpu, size, cpu->seg[seg_fs]); break;
-    case 0xA8: push(cpu, size, cpu->seg[seg_gs]); break;
-    case 0xA1: x86_load_segment(cpu, seg_fs, uint16_t(pop(cpu, size))); break;
-    case 0xA9: x86_load_segment(cpu, seg_gs, uint16_t(pop(cpu, size))); break;
-    default: return {step_unknown, second};
+    case 0xA0:
+        push(cpu, size, cpu->seg[seg_fs]);
+        break;
+    case 0xA8:
+        push(cpu, size, cpu->seg[seg_gs]);
+        break;
+    case 0xA1:
+        x86_load_segment(cpu, seg_fs, uint16_t(pop(cpu, size)));
+        break;
+    case 0xA9:
+        x86_load_segment(cpu, seg_gs, uint16_t(pop(cpu, size)));
+        break;
+    default:
+        return {step_unknown, second};
     }
     return {step_next, 0};
 }
@@ -267,8 +292,12 @@ step_outcome execute(decode_state& s, uint8_t op) {
         write_operand(s, o, bytes, value);
         break;
     }
-    case 0x6A: push(cpu, size, uint32_t(int32_t(int8_t(fetch8(s))))); break;
-    case 0x68: push(cpu, size, size == 4 ? fetch32(s) : fetch16(s)); break;
+    case 0x6A:
+        push(cpu, size, uint32_t(int32_t(int8_t(fetch8(s)))));
+        break;
+    case 0x68:
+        push(cpu, size, size == 4 ? fetch32(s) : fetch16(s));
+        break;
     case 0xFF: {
         // PUSH r/m, whatever the reg field holds.
         const operand o = decode_modrm(s, &reg);
@@ -280,17 +309,35 @@ step_outcome execute(decode_state& s, uint8_t op) {
         write_operand(s, o, size, pop(cpu, size));
         break;
     }
-    case 0x06: push(cpu, size, cpu->seg[seg_es]); break;
-    case 0x0E: push(cpu, size, cpu->seg[seg_cs]); break;
-    case 0x16: push(cpu, size, cpu->seg[seg_ss]); break;
-    case 0x1E: push(cpu, size, cpu->seg[seg_ds]); break;
-    case 0x07: x86_load_segment(cpu, seg_es, uint16_t(pop(cpu, size))); break;
-    case 0x17: x86_load_segment(cpu, seg_ss, uint16_t(pop(cpu, size))); break;
-    case 0x1F: x86_load_segment(cpu, seg_ds, uint16_t(pop(cpu, size))); break;
-    case 0x0F: return two_byte_opcode(s);
+    case 0x06:
+        push(cpu, size, cpu->seg[seg_es]);
+        break;
+    case 0x0E:
+        push(cpu, size, cpu->seg[seg_cs]);
+        break;
+    case 0x16:
+        push(cpu, size, cpu->seg[seg_ss]);
+        break;
+    case 0x1E:
+        push(cpu, size, cpu->seg[seg_ds]);
+        break;
+    case 0x07:
+        x86_load_segment(cpu, seg_es, uint16_t(pop(cpu, size)));
+        break;
+    case 0x17:
+        x86_load_segment(cpu, seg_ss, uint16_t(pop(cpu, size)));
+        break;
+    case 0x1F:
+        x86_load_segment(cpu, seg_ds, uint16_t(pop(cpu, size)));
+        break;
+    case 0x0F:
+        return two_byte_opcode(s);
     case 0xCA:
-    case 0xCB: return {step_return, 0};
-    case 0xCD: x86_interrupt(cpu, fetch8(s)); break;
+    case 0xCB:
+        return {step_return, 0};
+    case 0xCD:
+        x86_interrupt(cpu, fetch8(s));
+        break;
     default:
         if (op >= 0xB0 && op <= 0xB7) {
             write_register(cpu, op - 0xB0, 1, fetch8(s));

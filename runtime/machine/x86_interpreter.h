@@ -17,9 +17,9 @@ enum x86_segment : int32_t { seg_es, seg_cs, seg_ss, seg_ds, seg_fs, seg_gs };
 constexpr int32_t x86_segment_count = 6;
 
 struct x86_registers {
-    uint32_t gpr[8];                    // EAX ECX EDX EBX ESP EBP ESI EDI; of ESP only SP is used
-    uint16_t seg[x86_segment_count];    // ES CS SS DS FS GS
-    uint32_t base[x86_segment_count];   // 16 x segment, set when a segment register is loaded
+    uint32_t gpr[8];                  // EAX ECX EDX EBX ESP EBP ESI EDI; of ESP only SP is used
+    uint16_t seg[x86_segment_count];  // ES CS SS DS FS GS
+    uint32_t base[x86_segment_count]; // 16 x segment, set when a segment register is loaded
     uint16_t ip;
 };
 

@@ -190,8 +190,8 @@ TEST_F(machine_access, ports_without_emulation_read_zero_and_refuse_nothing) {
         int32_t error;
         bool unhandled;
     };
-    const port_case cases[] = {{0x201, 0, true},  {0, 0, true},         {65535, 0, true},
-                               {-65536, 0, true}, {70000, 6, false},    {65536, 6, false},
+    const port_case cases[] = {{0x201, 0, true},   {0, 0, true},      {65535, 0, true},
+                               {-65536, 0, true},  {70000, 6, false}, {65536, 6, false},
                                {-65537, 6, false}, {0x3C8, 0, true}};
     for (const port_case& c : cases) {
         EXPECT_EQ(port_in(c.port), 0) << c.port;
@@ -286,7 +286,8 @@ TEST_F(machine_access, any_value_poked_into_the_keyboard_buffer_ends_steers_no_w
     def_seg_statement(0, true);
     const std::vector<uint8_t> before(emulated_memory, emulated_memory + 0x41A);
     const std::vector<uint8_t> after(emulated_memory + 0x43E, emulated_memory + 0x500);
-    const int32_t ends[][2] = {{0xFF, 0xFF}, {0x01, 0x1E}, {0x3E, 0x1E}, {0x00, 0x00}, {0x20, 0x7F}};
+    const int32_t ends[][2] = {
+        {0xFF, 0xFF}, {0x01, 0x1E}, {0x3E, 0x1E}, {0x00, 0x00}, {0x20, 0x7F}};
     for (const auto& e : ends) {
         poke_statement(0x41A, e[0]);
         poke_statement(0x41C, e[1]);
@@ -307,11 +308,15 @@ TEST_F(machine_access, offsets_and_segments_are_range_checked_before_they_wrap_a
         int32_t error;
     };
     const offset_case cases[] = {
-        {0x50, 0, 0x500, 0},          {0x50, -1, 0x500 + 0xFFFF, 0},
+        {0x50, 0, 0x500, 0},
+        {0x50, -1, 0x500 + 0xFFFF, 0},
         {0x50, 65535, 0x500 + 0xFFFF, 0},
-        {0x1000, -65536, 0x10000, 0}, {0xFFFF, 0xFFFF, 0x10FFEF, 0},
-        {0xFFFF, -1, 0x10FFEF, 0},    {0x50, 65536, 0, 6},
-        {0x50, -65537, 0, 6},         {0x50, 0x7FFFFFFF, 0, 6},
+        {0x1000, -65536, 0x10000, 0},
+        {0xFFFF, 0xFFFF, 0x10FFEF, 0},
+        {0xFFFF, -1, 0x10FFEF, 0},
+        {0x50, 65536, 0, 6},
+        {0x50, -65537, 0, 6},
+        {0x50, 0x7FFFFFFF, 0, 6},
     };
     for (const offset_case& c : cases) {
         def_seg_statement(c.segment, true);

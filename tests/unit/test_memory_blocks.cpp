@@ -158,10 +158,13 @@ TEST_F(memory_blocks, checks_test_both_ends_in_64_bits_and_refuse_negative_count
         int32_t error;
     };
     const check_case cases[] = {
-        {a, 16, 0},        {a + 15, 1, 0},   {a + 16, 0, 0},      {a, 0, 0},
-        {a + 16, 1, 300},  {a - 1, 1, 300},  {a + 1, 16, 300},    {a, 17, 300},
-        {a, -1, 301},      {a + 8, int64_t(1) << 20, 300}, {UINT64_MAX, 2, 300},
-        {a + 8, INT64_MIN, 301}, {0, 1, 300},
+        {a, 16, 0},           {a + 15, 1, 0},
+        {a + 16, 0, 0},       {a, 0, 0},
+        {a + 16, 1, 300},     {a - 1, 1, 300},
+        {a + 1, 16, 300},     {a, 17, 300},
+        {a, -1, 301},         {a + 8, int64_t(1) << 20, 300},
+        {UINT64_MAX, 2, 300}, {a + 8, INT64_MIN, 301},
+        {0, 1, 300},
     };
     for (const check_case& c : cases) {
         const uint64_t got = mem_check(b, c.address, c.size);
@@ -237,11 +240,14 @@ TEST_F(memory_blocks, typed_fills_write_each_type_in_memory_order) {
     std::vector<uint8_t> extended = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
     extended.resize(32, 0);
     const typed_case cases[] = {
-        {"byte", [](const mem_block& m, uint64_t a, int64_t n) { mem_fill_byte(m, a, n, 0xAB); },
-         [](uint64_t a, int64_t n) { mem_fill_byte_unchecked(a, n, 0xAB); }, {0xAB}},
+        {"byte",
+         [](const mem_block& m, uint64_t a, int64_t n) { mem_fill_byte(m, a, n, 0xAB); },
+         [](uint64_t a, int64_t n) { mem_fill_byte_unchecked(a, n, 0xAB); },
+         {0xAB}},
         {"integer",
          [](const mem_block& m, uint64_t a, int64_t n) { mem_fill_integer(m, a, n, -2); },
-         [](uint64_t a, int64_t n) { mem_fill_integer_unchecked(a, n, -2); }, {0xFE, 0xFF}},
+         [](uint64_t a, int64_t n) { mem_fill_integer_unchecked(a, n, -2); },
+         {0xFE, 0xFF}},
         {"long",
          [](const mem_block& m, uint64_t a, int64_t n) { mem_fill_long(m, a, n, 0x01020304); },
          [](uint64_t a, int64_t n) { mem_fill_long_unchecked(a, n, 0x01020304); },
@@ -287,7 +293,8 @@ TEST_F(memory_blocks, copies_move_bytes_between_and_within_blocks_as_through_a_b
         pa[i] = uint8_t(i);
     memset(pb, 0, 16);
     mem_copy(a, a.offset + 2, 8, b, b.offset + 8);
-    EXPECT_EQ(std::vector<uint8_t>(pb + 8, pb + 16), (std::vector<uint8_t>{2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(std::vector<uint8_t>(pb + 8, pb + 16),
+              (std::vector<uint8_t>{2, 3, 4, 5, 6, 7, 8, 9}));
     mem_copy(a, a.offset, 10, a, a.offset + 4); // forwards over itself
     EXPECT_EQ(std::vector<uint8_t>(pa, pa + 16),
               (std::vector<uint8_t>{0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15}));
