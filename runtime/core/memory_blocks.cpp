@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cfloat>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,29 @@ namespace {
 
 uint8_t* bytes_at(uint64_t address) {
     return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address));
+}
+
+// Scratch areas handed out after a failed check, kept on a list: the statement that got one
+// ends with its critical error, so they are never freed, but they stay reachable.
+struct scratch_header {
+    scratch_header* next;
+    uint64_t padding; // keeps the bytes 16-byte aligned
+};
+scratch_header* scratch_areas = nullptr;
+
+uint64_t scratch_area(int64_t size) {
+    const size_t bytes = size_t(size > 0 ? size : 1);
+    void* memory = bytes > SIZE_MAX - sizeof(scratch_header)
+                       ? nullptr
+                       : calloc(sizeof(scratch_header) + bytes, 1);
+    if (!memory) {
+        raise_error(critical_scratch_area);
+        return 0;
+    }
+    auto* header = static_cast<scratch_header*>(memory);
+    header->next = scratch_areas;
+    scratch_areas = header;
+    return uint64_t(reinterpret_cast<uintptr_t>(header + 1));
 }
 
 bool error_pending() {
@@ -212,10 +236,7 @@ uint64_t mem_check(const mem_block& block, uint64_t address, int64_t size) {
     } else {
         raise_error(size < 0 ? error_invalid_size : error_region_out_of_range);
     }
-    // Somewhere harmless for the translated code's access until the statement ends; never freed.
-    void* scratch = calloc(size_t(size > 0 ? size : 1), 1);
-    if (!scratch) raise_error(critical_scratch_area);
-    return uint64_t(reinterpret_cast<uintptr_t>(scratch));
+    return scratch_area(size);
 }
 
 void mem_fill(const mem_block& block, uint64_t address, int64_t length, const uint8_t* pattern,
