@@ -43,9 +43,8 @@ float mouse_axis_position(int32_t window_position, int32_t placement_first, floa
 
 namespace {
 
-float position_on_page(bool vertical) {
+float position_on_page(bool vertical, const mouse_record& record) {
     if (pending_error.load() != 0) return 0.0f;
-    const mouse_record record = mouse_current_record();
     const placement_view view = placement_published();
     const img_rec* page = display_image();
     if (!page) return 0.0f;
@@ -61,9 +60,17 @@ float position_on_page(bool vertical) {
 } // namespace
 
 float mouse_x() {
-    return position_on_page(false);
+    return position_on_page(false, mouse_current_record());
 }
 
 float mouse_y() {
-    return position_on_page(true);
+    return position_on_page(true, mouse_current_record());
+}
+
+float mouse_x_of(const mouse_record& record) {
+    return position_on_page(false, record);
+}
+
+float mouse_y_of(const mouse_record& record) {
+    return position_on_page(true, record);
 }

@@ -8,6 +8,10 @@
 
 float mouse_x();
 float mouse_y();
+// The same for any record of the ring (INT 33h reads the newest one).
+struct mouse_record;
+float mouse_x_of(const mouse_record& record);
+float mouse_y_of(const mouse_record& record);
 
 // The mapping itself, for one axis: window position, the placement's first pixel and scale, the
 // shown frame's size, the page's size in its own units and the font's cell size (0 for a

@@ -135,6 +135,11 @@ mouse_record mouse_current_record() {
     return mouse_ring[mouse_read_index.load()];
 }
 
+mouse_record mouse_newest_record() {
+    const std::lock_guard<std::mutex> hold(mouse_ring_mutex);
+    return mouse_ring[mouse_write_index.load()];
+}
+
 int32_t mouse_button(int32_t n) {
     if (pending_error.load() != 0) return 0;
     if (n <= 0) {

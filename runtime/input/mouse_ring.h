@@ -53,6 +53,8 @@ void mouse_set_frame_size_source(mouse_frame_size_source source);
 int32_t mouse_input();
 // The record the program looks at now (the one at mouse_read_index).
 mouse_record mouse_current_record();
+// The newest record (the one at mouse_write_index); the read position stays where it is.
+mouse_record mouse_newest_record();
 // n = 1 left, 2 right, 3 middle: -1 when held in the current record, else 0; n <= 0 is error 5.
 int32_t mouse_button(int32_t n);
 // -1 for a step up, 1 for a step down, 0 otherwise (and when both bits are set).

@@ -6,6 +6,7 @@
 // sees any), and a result that is one of the interpreter's.
 #include "fuzz_runtime.h"
 #include "runtime/core/run_state.h"
+#include "runtime/display/frame_ring.h"
 #include "runtime/machine/x86_interpreter.h"
 
 #include <cstdlib>
@@ -34,6 +35,8 @@ int64_t results_seen[x86_step_limit + 1] = {};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_runtime_ready();
+    // No window here: INT 33h's pointer calls only remember the shape, as on a hidden screen.
+    screen_hidden.store(1);
     if (size < header_bytes || size > header_bytes + max_routine) return 0;
     memcpy(emulated_memory, fresh_memory().data(), emulated_memory_size);
     x86_registers cpu;

@@ -1,13 +1,15 @@
 // The x86 interpreter: routines put into emulated memory and run, each MOV, PUSH and POP form
 // with its prefixes and both address sizes, the stops, and CALL ABSOLUTE and CALL INTERRUPT.
 #include "runtime/core/run_state.h"
+#include "runtime/display/frame_ring.h"
+#include "runtime/display/mouse_callbacks.h"
+#include "runtime/input/mouse_ring.h"
 #include "runtime/machine/machine_calls.h"
 #include "runtime/machine/memory_access.h"
 #include "runtime/machine/x86_interpreter.h"
 #include "runtime/process/startup.h"
-#include "test_take_error.h"
-
-#include <gtest/gtest.h>
+#include "runtime/screen/image.h"
+#include "test_screen_fixture.h"
 
 #include <cstring>
 #include <utility>
@@ -690,6 +692,82 @@ TEST_F(x86, unknown_opcode_message_names_the_byte_in_upper_case_hex) {
     EXPECT_STREQ(text, "Unknown Opcode (C3)");
     unknown_opcode_text(0x0A, text, sizeof text);
     EXPECT_STREQ(text, "Unknown Opcode (0A)");
+}
+
+} // namespace
+
+// ---- INT 33h against the mouse ring ---------------------------------------------------------
+
+namespace {
+
+class mouse_interrupt : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        mouse_ring_reset();
+    }
+    void TearDown() override {
+        mouse_ring_reset();
+        ScreenTest::TearDown();
+    }
+    // CALL INTERRUPT &H33 with AX; returns AX, BX, CX, DX.
+    static std::vector<uint16_t> int33(uint16_t ax) {
+        register_words in = {};
+        in.ax = ax;
+        register_words out = {};
+        call_interrupt(0x33, as_bytes(&in), 16, as_bytes(&out), 16);
+        EXPECT_EQ(take_error(), 0);
+        return {out.ax, out.bx, out.cx, out.dx};
+    }
+};
+
+TEST_F(mouse_interrupt, position_and_buttons_come_from_the_newest_record_in_driver_units) {
+    struct state_case {
+        const char* name;
+        int32_t mode;
+        int32_t x, y;
+        std::vector<int32_t> buttons; // button indices held (1 left, 2 middle, 3 right)
+        uint16_t bx, cx, dx;
+    };
+    const state_case cases[] = {
+        {"text: eight units a cell", 0, 100, 50, {}, 0, 100, 25},
+        {"text: the first pixel", 0, 0, 0, {}, 0, 0, 0},
+        {"text: the last pixel", 0, 639, 399, {}, 0, 639, 199},
+        {"text: left button", 0, 8, 16, {1}, 1, 8, 8},
+        {"text: right and left", 0, 8, 16, {1, 3}, 3, 8, 8},
+        {"text: the middle button is not reported", 0, 8, 16, {2}, 0, 8, 8},
+        {"mode 12: pixels", 12, 100, 50, {3}, 2, 100, 50},
+        {"mode 13: x doubled", 13, 100, 50, {}, 0, 200, 50},
+        {"mode 1: x doubled", 1, 100, 50, {}, 0, 200, 50},
+        {"mode 9: pixels", 9, 300, 200, {}, 0, 300, 200},
+    };
+    for (const state_case& c : cases) {
+        screen_statement(c.mode, 0, 0, 0, 0, pass_mode);
+        mouse_ring_reset();
+        mouse_moved(c.x, c.y);
+        for (int32_t b : c.buttons)
+            mouse_button_down(b, c.x, c.y);
+        const int32_t read_before = mouse_read_index.load();
+        const std::vector<uint16_t> got = int33(3);
+        EXPECT_EQ(got[0], 3) << c.name;
+        EXPECT_EQ(got[1], c.bx) << c.name;
+        EXPECT_EQ(got[2], c.cx) << c.name;
+        EXPECT_EQ(got[3], c.dx) << c.name;
+        EXPECT_EQ(mouse_read_index.load(), read_before) << c.name;
+    }
+}
+
+TEST_F(mouse_interrupt, reset_show_hide_and_unknown_services) {
+    EXPECT_EQ(int33(0), (std::vector<uint16_t>{0xFFFF, 2, 0, 0}));
+    // With the screen hidden the pointer calls only remember the shape: the calls return and
+    // change nothing the program can see.
+    const int32_t hidden = screen_hidden.exchange(1);
+    const int32_t shape = current_mouse_cursor_shape();
+    EXPECT_EQ(int33(2)[0], 2);
+    EXPECT_EQ(int33(1)[0], 1);
+    EXPECT_EQ(current_mouse_cursor_shape(), shape);
+    screen_hidden.store(hidden);
+    EXPECT_EQ(int33(4), (std::vector<uint16_t>{4, 0, 0, 0}));
 }
 
 } // namespace
