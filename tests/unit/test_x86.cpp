@@ -71,6 +71,12 @@ class x86 : public testing::Test {
         return id < 8 ? cpu.gpr[id] : cpu.seg[id - 8];
     }
 
+    // mov al,1 over and over through the whole code segment, round and round.
+    static void endless_routine() {
+        for (size_t i = 0; i < 0x10000; i += 2)
+            put(code_at + i, {0xB0, 0x01});
+    }
+
     static x86_registers table_registers() {
         x86_registers cpu;
         x86_reset(&cpu);
@@ -571,15 +577,21 @@ TEST_F(x86, the_instruction_pointer_wraps_within_the_code_segment) {
 }
 
 TEST_F(x86, a_routine_that_never_returns_is_held_by_the_callers_budget) {
-    // mov al,1 over and over through the whole segment, round and round.
-    for (size_t i = 0; i < 0x10000; i += 2) {
-        emulated_memory[code_at + i] = 0xB0;
-        emulated_memory[code_at + i + 1] = 0x01;
-    }
+    endless_routine();
     x86_registers cpu = table_registers();
     const x86_outcome outcome = x86_run(&cpu, 100000);
     EXPECT_EQ(outcome.result, x86_step_limit);
     EXPECT_EQ(outcome.instructions, 100000);
+}
+
+TEST_F(x86, a_routine_that_never_returns_ends_when_the_program_is_stopped) {
+    endless_routine();
+    x86_registers cpu = table_registers();
+    stop_program.store(1);
+    const x86_outcome outcome = x86_run(&cpu, 0);
+    stop_program.store(0);
+    EXPECT_EQ(outcome.result, x86_stopped);
+    EXPECT_GT(outcome.instructions, 0);
 }
 
 // ---- CALL ABSOLUTE and CALL INTERRUPT -------------------------------------------------------
