@@ -3,6 +3,7 @@
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/display/mouse_callbacks.h"
+#include "runtime/display/placement.h"
 #include "runtime/input/mouse_ring.h"
 #include "runtime/machine/machine_calls.h"
 #include "runtime/machine/memory_access.h"
@@ -717,6 +718,9 @@ class mouse_interrupt : public ScreenTest {
     void SetUp() override {
         ScreenTest::SetUp();
         mouse_ring_reset();
+        // Window positions map one to one onto a 640x400 frame, whatever earlier tests placed.
+        full_screen_mode.store(0);
+        compute_placement(640, 400, 640, 400);
     }
     void TearDown() override {
         mouse_ring_reset();
