@@ -77,6 +77,8 @@ for step in "${steps[@]}"; do
     wait_for_out_line "${step#*|}" 10
 done
 pass "INT 33h AX=3 from a routine: position and buttons follow the real mouse"
+# The next window test finds the pointer away from where its window opens.
+xmouse mousemove 1270 1020
 
 send_close "$w"
 wait_exit "$mouse_pid" 20
