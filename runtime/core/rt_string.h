@@ -38,6 +38,8 @@ extern rt_str* space_string;
 extern uint8_t* string_space;
 extern size_t string_space_size;
 extern size_t string_space_used;
+// low_area: the 64 KB window of emulated_memory from low_area_offset that 16-bit offsets address.
+constexpr uint32_t low_area_size = 65536;
 extern uint8_t* low_area;
 extern uint32_t low_area_used;
 extern uint32_t low_area_top;

@@ -12,7 +12,6 @@
 #include <cstdint>
 
 constexpr size_t string_slack_bytes = 32;
-constexpr uint32_t low_area_size = 65536;
 constexpr uint32_t low_area_first_offset = 256;
 constexpr int32_t str_max_len = 0x7fffffff;
 
