@@ -32,16 +32,6 @@ size_t seed_capacity = 0;
 uint8_t* paint_visited = nullptr;
 size_t visited_capacity = 0;
 
-// The viewport of the walk, clipped to the image, and the rows of the visited map it marked.
-struct paint_area {
-    img_rec* img;
-    int32_t x1, y1, x2, y2;
-    size_t columns;
-    int32_t marked_top;
-    int32_t marked_bottom;
-    uint32_t compare;
-};
-
 bool ensure_visited(size_t bytes) {
     if (bytes <= visited_capacity) return true;
     uint8_t* grown = static_cast<uint8_t*>(std::calloc(bytes, 1));
@@ -64,57 +54,100 @@ bool push_seed(int32_t x, int32_t y) {
     return true;
 }
 
-// Row y of the visited map; entry x - x1 stands for pixel x.
-uint8_t* visited_row(const paint_area& a, int32_t y) {
-    return paint_visited + size_t(y - a.y1) * a.columns;
-}
+// The walk over one image, its pixels of type Pixel (uint8_t palette indices or uint32_t
+// colours). Columns are counted from the area's left edge, so column i is pixel x1 + i of a row
+// and entry i of that row of the visited map.
+template <class Pixel> struct span_walk {
+    img_rec* img;
+    int32_t x1, y1, x2, y2; // the viewport, inside the image
+    int32_t columns;
+    uint32_t compare; // a palette value above 255 equals no pixel
+    uint32_t fill;
+    int32_t marked_top; // rows of the visited map this fill marked
+    int32_t marked_bottom;
 
-uint32_t pixel_at(const img_rec* img, int32_t x, int32_t y) {
-    const size_t at = size_t(y) * img->width + size_t(x);
-    return img->bytes_per_pixel == 1 ? pixel_load8(img->data, at) : pixel_load32(img->data, at);
-}
-
-// Whether (x, y), inside the area, belongs to the region and is not yet painted.
-bool open_pixel(const paint_area& a, const uint8_t* visited, int32_t x, int32_t y) {
-    return !visited[x - a.x1] && pixel_at(a.img, x, y) != a.compare;
-}
-
-// Pushes the first pixel of every open run of row y between x1 and x2.
-bool push_runs(const paint_area& a, int32_t x1, int32_t x2, int32_t y) {
-    const uint8_t* visited = visited_row(a, y);
-    bool in_run = false;
-    for (int32_t x = x1; x <= x2; x++) {
-        const bool open = open_pixel(a, visited, x, y);
-        if (open && !in_run && !push_seed(x, y)) return false;
-        in_run = open;
+    const Pixel* pixels(int32_t y) const {
+        return reinterpret_cast<const Pixel*>(img->data) + size_t(y) * img->width + size_t(x1);
     }
-    return true;
-}
+    uint8_t* visited(int32_t y) const { return paint_visited + size_t(y - y1) * size_t(columns); }
+    // Whether column i belongs to the region and is not yet painted.
+    bool open(const Pixel* row, const uint8_t* seen, int32_t i) const {
+        return !seen[i] && uint32_t(shared_load(row[i])) != compare;
+    }
 
-// Grows a seed into its run, paints it and queues the runs it touches; false when memory ran out.
-bool fill_from(paint_area& a, uint32_t fill, paint_seed s) {
-    const int32_t y = s.y;
-    uint8_t* visited = visited_row(a, y);
-    if (visited[s.x - a.x1]) return true;
-    int32_t left = s.x;
-    int32_t right = s.x;
-    while (left > a.x1 && open_pixel(a, visited, left - 1, y))
-        left--;
-    while (right < a.x2 && open_pixel(a, visited, right + 1, y))
-        right++;
-    std::memset(visited + (left - a.x1), 1, size_t(right - left + 1));
-    a.marked_top = std::min(a.marked_top, y);
-    a.marked_bottom = std::max(a.marked_bottom, y);
-    image_fill_rect(a.img, left, y, right, y, fill);
-    if (y > a.y1 && !push_runs(a, left, right, y - 1)) return false;
-    if (y < a.y2 && !push_runs(a, left, right, y + 1)) return false;
-    return true;
-}
+    // Pushes the first pixel of every open run of row y between columns from and to.
+    bool push_runs(int32_t from, int32_t to, int32_t y) const {
+        const Pixel* row = pixels(y);
+        const uint8_t* seen = visited(y);
+        for (int32_t i = from; i <= to;) {
+            while (i <= to && !open(row, seen, i))
+                i++;
+            if (i > to) break;
+            if (!push_seed(x1 + i, y)) return false;
+            while (i <= to && open(row, seen, i))
+                i++;
+        }
+        return true;
+    }
 
-void clear_marked(const paint_area& a) {
-    if (a.marked_top > a.marked_bottom) return;
-    std::memset(paint_visited + size_t(a.marked_top - a.y1) * a.columns, 0,
-                size_t(a.marked_bottom - a.marked_top + 1) * a.columns);
+    // Grows a seed into its run, paints it and queues the runs it touches; false when memory ran
+    // out.
+    bool fill_from(paint_seed s) {
+        const int32_t y = s.y;
+        const Pixel* row = pixels(y);
+        uint8_t* seen = visited(y);
+        const int32_t at = s.x - x1;
+        if (seen[at]) return true;
+        int32_t left = at;
+        int32_t right = at;
+        while (left > 0 && open(row, seen, left - 1))
+            left--;
+        while (right < columns - 1 && open(row, seen, right + 1))
+            right++;
+        std::memset(seen + left, 1, size_t(right - left + 1));
+        marked_top = std::min(marked_top, y);
+        marked_bottom = std::max(marked_bottom, y);
+        image_fill_rect(img, x1 + left, y, x1 + right, y, fill);
+        if (y > y1 && !push_runs(left, right, y - 1)) return false;
+        if (y < y2 && !push_runs(left, right, y + 1)) return false;
+        return true;
+    }
+
+    void clear_marked() const {
+        if (marked_top > marked_bottom) return;
+        std::memset(visited(marked_top), 0,
+                    size_t(marked_bottom - marked_top + 1) * size_t(columns));
+    }
+
+    // The whole fill from a seed inside the area; false when memory ran out.
+    bool run(int32_t seed_x, int32_t seed_y) {
+        marked_top = y2 + 1;
+        marked_bottom = y1 - 1;
+        if (uint32_t(shared_load(pixels(seed_y)[seed_x - x1])) == compare) return true;
+        if (!ensure_visited(size_t(columns) * size_t(y2 - y1 + 1))) return false;
+        seed_count = 0;
+        bool ok = push_seed(seed_x, seed_y);
+        while (ok && seed_count > 0)
+            ok = fill_from(seeds[--seed_count]);
+        seed_count = 0;
+        clear_marked();
+        return ok;
+    }
+};
+
+template <class Pixel>
+bool walk(img_rec* img, int32_t seed_x, int32_t seed_y, uint32_t fill, uint32_t compare) {
+    span_walk<Pixel> w{};
+    w.img = img;
+    w.x1 = std::max(img->view_x1, 0);
+    w.y1 = std::max(img->view_y1, 0);
+    w.x2 = std::min(img->view_x2, int32_t(img->width) - 1);
+    w.y2 = std::min(img->view_y2, int32_t(img->height) - 1);
+    if (seed_x < w.x1 || seed_x > w.x2 || seed_y < w.y1 || seed_y > w.y2) return true;
+    w.columns = w.x2 - w.x1 + 1;
+    w.compare = compare;
+    w.fill = fill;
+    return w.run(seed_x, seed_y);
 }
 
 // Temporary: the seed pixel of a program coordinate, as LINE maps a point.
@@ -137,29 +170,12 @@ void map_seed(const img_rec* img, float x, float y, int32_t& px, int32_t& py) {
 } // namespace
 
 void paint_region(img_rec* img, int32_t seed_x, int32_t seed_y, uint32_t fill, uint32_t compare) {
-    if (!img || !img->data || (img->bytes_per_pixel != 1 && img->bytes_per_pixel != 4)) return;
-    paint_area a{};
-    a.img = img;
-    a.x1 = std::max(img->view_x1, 0);
-    a.y1 = std::max(img->view_y1, 0);
-    a.x2 = std::min(img->view_x2, int32_t(img->width) - 1);
-    a.y2 = std::min(img->view_y2, int32_t(img->height) - 1);
-    if (seed_x < a.x1 || seed_x > a.x2 || seed_y < a.y1 || seed_y > a.y2) return;
-    a.columns = size_t(a.x2 - a.x1 + 1);
-    a.marked_top = a.y2 + 1;
-    a.marked_bottom = a.y1 - 1;
-    a.compare = compare;
-    if (pixel_at(img, seed_x, seed_y) == compare) return;
-    if (!ensure_visited(a.columns * size_t(a.y2 - a.y1 + 1))) {
-        raise_error(error_out_of_memory);
-        return;
-    }
-    seed_count = 0;
-    bool ok = push_seed(seed_x, seed_y);
-    while (ok && seed_count > 0)
-        ok = fill_from(a, fill, seeds[--seed_count]);
-    seed_count = 0;
-    clear_marked(a);
+    if (!img || !img->data) return;
+    bool ok = true;
+    if (img->bytes_per_pixel == 1)
+        ok = walk<uint8_t>(img, seed_x, seed_y, fill, compare);
+    else if (img->bytes_per_pixel == 4)
+        ok = walk<uint32_t>(img, seed_x, seed_y, fill, compare);
     if (!ok) raise_error(error_out_of_memory);
 }
 
