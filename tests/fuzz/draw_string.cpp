@@ -8,28 +8,31 @@
 #include "runtime/graphics/draw.h"
 #include "runtime/screen/image.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// Referenced bytes are kept short: strings that run each other several times over multiply the
-// work with every level, and a longer block would let one input run for minutes.
+// The block is the first string made after start-up, at low-area offset 257 (the seeds point
+// there). Referenced bytes are kept short: strings that run each other several times over multiply
+// the work with every level, and a longer block would let one input run for minutes.
 constexpr uint32_t low_block_size = 128;
 
 uint8_t* low_block() {
     static rt_str* block = str_new_low(low_block_size, false);
-    if (getenv("DRAW_FUZZ_SHOW_BLOCK")) fprintf(stderr, "block %ld\n", long(block->data - low_area));
     return block->data;
 }
 
 void choose_page(uint8_t pick) {
     static int32_t image32 = 0;
     switch (pick & 3) {
-    case 0: screen_statement(12, 0, 0, 0, 0, 1); break;
-    case 1: screen_statement(13, 0, 0, 0, 0, 1); break;
+    case 0:
+        screen_statement(12, 0, 0, 0, 0, 1);
+        break;
+    case 1:
+        screen_statement(13, 0, 0, 0, 0, 1);
+        break;
     default:
         screen_statement(13, 0, 0, 0, 0, 1);
         if (image32 == 0) image32 = create_image(97, 61, 32, 1);
@@ -83,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     choose_page(pick);
     fuzz_take_error();
     const int32_t mark = temp_mark_now();
-    rt_str* commands = str_from_text(reinterpret_cast<const char*>(text.data()),
-                                     int32_t(text.size()));
+    rt_str* commands =
+        str_from_text(reinterpret_cast<const char*>(text.data()), int32_t(text.size()));
     draw_statement(commands);
     const int32_t error = fuzz_take_error();
     if (error != 0 && error != 5 && error != 6) std::abort();

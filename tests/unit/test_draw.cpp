@@ -62,6 +62,14 @@ TEST_F(DrawTest, MovesLeaveThePenWhereTheyShould) {
         {"TA45 R", 12, "TA45R10", 100 + float(10 * std::cos(M_PI / 4)),
          100 - float(10 * std::sin(M_PI / 4))},
         {"separators are skipped", 12, " ;\tR5 ; D5", 105, 105},
+        {"mode 2 R keeps pixels", 2, "R12", 112, 100},
+        {"mode 2 turned U is 12/5 as wide", 2, "TA90U10", 76, 100},
+        {"mode 9 turned U is 48/35 as wide", 9, "TA90U35", 52, 100},
+        {"mode 10 turned D", 10, "TA270D35", 52, 100},
+        {"mode 1 turned U", 1, "A1U10", 88, 100},
+        {"mode 7 turned U", 7, "A3U10", 112, 100},
+        {"mode 8 turned U", 8, "A1U5", 88, 100},
+        {"mode 11 turned U", 11, "A1U10", 90, 100},
     };
     for (const move_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,6 +432,27 @@ TEST_F(DrawTest, ViewportOffsetsMoveThePenAndTheCursorBack) {
     EXPECT_EQ(pixel(51, 20), 0u);
     EXPECT_EQ(page()->gfx_x, 80.0f);
     EXPECT_EQ(page()->gfx_y, 10.0f);
+}
+
+TEST_F(DrawTest, WindowScalingMapsThePenBothWays) {
+    screen(12);
+    img_rec* p = page();
+    p->clipping_or_scaling = 2;
+    p->scaling_x = 2;
+    p->scaling_y = -4;
+    p->scaling_offset_x = 10;
+    p->scaling_offset_y = 300;
+    p->view_offset_x = 5;
+    p->view_offset_y = 6;
+    cursor(3, 50); // pixel (21, 106)
+    draw("C6 R4 D2");
+    ASSERT_EQ(take_error(), 0);
+    for (int32_t x = 21; x <= 25; x++)
+        EXPECT_EQ(pixel(x, 106), 6u) << x;
+    EXPECT_EQ(pixel(25, 108), 6u);
+    EXPECT_EQ(pixel(20, 106), 0u);
+    EXPECT_FLOAT_EQ(page()->gfx_x, 5.0f);
+    EXPECT_FLOAT_EQ(page()->gfx_y, 49.5f);
 }
 
 TEST_F(DrawTest, NotANumberDrawsNothingAndHugeMovesAreClipped) {
