@@ -13,6 +13,3 @@
 struct rt_str;
 
 void draw_statement(const rt_str* commands);
-
-// The x factor DRAW gives a screen mode's pixels (5/6 in modes 1, 7 and 13, and so on).
-double draw_aspect(int32_t compatible_mode);

@@ -10,15 +10,14 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/graphics/draw_reader.h"
+#include "runtime/graphics/circle.h"
 #include "runtime/graphics/draw_reference.h"
+#include "runtime/graphics/graphics_map.h"
+#include "runtime/graphics/line_clip.h"
 #include "runtime/graphics/paint.h"
 #include "runtime/screen/image.h"
 
-#include <algorithm>
 #include <cmath>
-
-// Temporary: the plain line between two pixel positions, from the lines module.
-void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
 
 namespace {
 
@@ -44,8 +43,6 @@ struct draw_pen {
 };
 
 constexpr double degrees_to_radians = 0.0174532925199433;
-// Pen coordinates are saturated to this before they become pixel positions.
-constexpr double max_pen_pixel = 1073741824.0; // 2^30
 // C and P values must be whole and below this in magnitude to convert to 64 bits.
 constexpr double two_pow_63 = 9223372036854775808.0;
 
@@ -72,21 +69,6 @@ void set_vectors(draw_pen& pen, double angle) {
         *v = vec2{v->x * c + v->y * s, v->y * c - v->x * s};
 }
 
-// The graphics cursor in pen (pixel) coordinates, without rounding.
-void pen_from_cursor(draw_pen& pen) {
-    const img_rec* img = pen.img;
-    if (img->clipping_or_scaling == 2) {
-        pen.x = double(img->gfx_x) * img->scaling_x + img->scaling_offset_x + img->view_offset_x;
-        pen.y = double(img->gfx_y) * img->scaling_y + img->scaling_offset_y + img->view_offset_y;
-    } else if (img->clipping_or_scaling == 1) {
-        pen.x = double(img->gfx_x) + img->view_offset_x;
-        pen.y = double(img->gfx_y) + img->view_offset_y;
-    } else {
-        pen.x = img->gfx_x;
-        pen.y = img->gfx_y;
-    }
-}
-
 // The pen in program coordinates, as the graphics cursor holds them.
 void pen_to_program(const draw_pen& pen, float& x, float& y) {
     const img_rec* img = pen.img;
@@ -102,10 +84,11 @@ void pen_to_program(const draw_pen& pen, float& x, float& y) {
     }
 }
 
-// Nearest pixel of a pen coordinate, ties to even; false for a coordinate that is not a number.
+// Nearest pixel of a pen coordinate, ties to even and saturated; false for a coordinate that is
+// not a number.
 bool pen_pixel(double v, int32_t& pixel) {
     if (std::isnan(v)) return false;
-    pixel = int32_t(std::nearbyint(std::clamp(v, -max_pen_pixel, max_pen_pixel)));
+    pixel = round_even_saturated(v);
     return true;
 }
 
@@ -307,37 +290,19 @@ bool run_commands(draw_pen& pen, draw_reader& r) {
 
 } // namespace
 
-double draw_aspect(int32_t compatible_mode) {
-    switch (compatible_mode) {
-    case 1:
-    case 7:
-    case 13:
-        return 0.8333333333333334;
-    case 2:
-    case 8:
-        return 0.4166666666666667;
-    case 9:
-    case 10:
-        return 0.7291666666666666;
-    default:
-        return 1.0;
-    }
-}
-
 void draw_statement(const rt_str* commands) {
     if (pending_error.load() != 0) return;
-    img_rec* img = write_image();
-    if (!img || img->text) {
-        raise_error(error_illegal_function_call);
-        return;
-    }
+    img_rec* img = graphics_write_page();
+    if (!img) return;
     draw_pen pen{};
     pen.img = img;
-    pen.k = draw_aspect(img->compatible_mode);
+    // The mode's pixel aspect: the same factor that makes CIRCLE's circles round.
+    pen.k = default_circle_aspect(img->compatible_mode);
     pen.inverse_k = 1 / pen.k;
     pen.scale = img->draw_scale;
     set_vectors(pen, img->draw_angle);
-    pen_from_cursor(pen);
+    pen.x = map_x_exact(img, img->gfx_x);
+    pen.y = map_y_exact(img, img->gfx_y);
     pen.color = img->draw_color;
 
     // P moves the cursor as PAINT does; a failed statement puts it back.

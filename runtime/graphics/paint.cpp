@@ -11,6 +11,7 @@
 #include "runtime/graphics/paint.h"
 
 #include "runtime/core/errors.h"
+#include "runtime/graphics/graphics_map.h"
 #include "runtime/screen/fill.h"
 #include "runtime/screen/image.h"
 
@@ -150,23 +151,6 @@ bool walk(img_rec* img, int32_t seed_x, int32_t seed_y, uint32_t fill, uint32_t 
     return w.run(seed_x, seed_y);
 }
 
-// Temporary: the seed pixel of a program coordinate, as LINE maps a point.
-int32_t nearest(float v, int32_t offset) {
-    return int32_t(std::clamp<int64_t>(int64_t(round_to_pixel(v)) + offset, INT32_MIN, INT32_MAX));
-}
-void map_seed(const img_rec* img, float x, float y, int32_t& px, int32_t& py) {
-    if (img->clipping_or_scaling == 2) {
-        px = nearest(x * img->scaling_x + img->scaling_offset_x, img->view_offset_x);
-        py = nearest(y * img->scaling_y + img->scaling_offset_y, img->view_offset_y);
-    } else if (img->clipping_or_scaling == 1) {
-        px = nearest(x, img->view_offset_x);
-        py = nearest(y, img->view_offset_y);
-    } else {
-        px = nearest(x, 0);
-        py = nearest(y, 0);
-    }
-}
-
 } // namespace
 
 void paint_region(img_rec* img, int32_t seed_x, int32_t seed_y, uint32_t fill, uint32_t compare) {
@@ -183,8 +167,9 @@ void paint_statement(float x, float y, uint32_t fill, uint32_t border, uint32_t 
                      uint32_t passed) {
     (void)background;
     if (pending_error.load() != 0) return;
-    img_rec* img = write_image();
-    if (!img || img->text || (passed & paint_background_given)) {
+    img_rec* img = graphics_write_page();
+    if (!img) return;
+    if (passed & paint_background_given) {
         raise_error(error_illegal_function_call);
         return;
     }
@@ -199,7 +184,7 @@ void paint_statement(float x, float y, uint32_t fill, uint32_t border, uint32_t 
         img->gfx_x = x;
         img->gfx_y = y;
     }
-    int32_t seed_x = 0, seed_y = 0;
-    map_seed(img, img->gfx_x, img->gfx_y, seed_x, seed_y);
-    paint_region(img, seed_x, seed_y, fill, palette ? (border & img->color_mask) : border);
+    const pixel_point seed = map_point(img, img->gfx_x, img->gfx_y);
+    if (!seed.ok) return;
+    paint_region(img, seed.x, seed.y, fill, palette ? (border & img->color_mask) : border);
 }

@@ -46,7 +46,9 @@ class DrawPage : public GraphicsPage {
         for (size_t r = 0; r < rows.size(); r++)
             for (size_t c = 0; c < rows[r].size(); c++) {
                 const char ch = rows[r][c];
-                const uint32_t v = ch == '.' ? 0 : ch <= '9' ? uint32_t(ch - '0') : uint32_t(ch - 'A' + 10);
+                const uint32_t v = ch == '.'   ? 0
+                                   : ch <= '9' ? uint32_t(ch - '0')
+                                               : uint32_t(ch - 'A' + 10);
                 set_pixel(x + int32_t(c), y + int32_t(r), v);
             }
     }

@@ -3,6 +3,7 @@
 #include "test_draw_fixture.h"
 
 #include "runtime/graphics/paint.h"
+#include "runtime/graphics/view_window.h"
 #include "runtime/screen/fill.h"
 
 #include <deque>
@@ -15,17 +16,10 @@ using PaintTest = DrawPage;
 
 constexpr uint32_t fill_and_border = paint_fill_given | paint_border_given;
 
-// Limits drawing to a rectangle of pixels, as VIEW SCREEN does.
-void viewport(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t offset_x = 0,
-              int32_t offset_y = 0) {
-    img_rec* p = write_image();
-    p->clipping_or_scaling = 1;
-    p->view_x1 = x1;
-    p->view_y1 = y1;
-    p->view_x2 = x2;
-    p->view_y2 = y2;
-    p->view_offset_x = offset_x;
-    p->view_offset_y = offset_y;
+// VIEW SCREEN (x1, y1)-(x2, y2), or VIEW with coordinates counted from the corner.
+void viewport(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool screen = true) {
+    view_statement(x1, y1, x2, y2, 0, 0, view_coordinates_given | (screen ? view_screen : 0));
+    ASSERT_EQ(take_error(), 0);
 }
 
 struct picture_case {
@@ -40,31 +34,31 @@ struct picture_case {
 TEST_F(PaintTest, RegionsOfSmallPictures) {
     const picture_case cases[] = {
         {"closed outline, other colours inside painted over",
-         {"ffffffff", "f..2...f", "f.3..1.f", "f....f.f", "ffffffff"},
+         {"FFFFFFFF", "F..2...F", "F.3..1.F", "F....F.F", "FFFFFFFF"},
          1,
          1,
          4,
          15,
          fill_and_border,
-         {"ffffffff", "f444444f", "f444444f", "f4444f4f", "ffffffff"}},
+         {"FFFFFFFF", "F444444F", "F444444F", "F4444F4F", "FFFFFFFF"}},
         {"diagonal gap does not leak",
-         {"ff......", "f.f.....", "f..f....", "ffff....", "........"},
+         {"FF......", "F.F.....", "F..F....", "FFFF....", "........"},
          1,
          2,
          4,
          15,
          fill_and_border,
-         {"ff......", "f4f.....", "f44f....", "ffff....", "........"}},
+         {"FF......", "F4F.....", "F44F....", "FFFF....", "........"}},
         {"outside of a diagonal gap stays outside",
-         {"ff......", "f.f.....", "f..f....", "ffff....", "........"},
+         {"FF......", "F.F.....", "F..F....", "FFFF....", "........"},
          6,
          4,
          4,
          15,
          fill_and_border,
-         {"ff444444", "f.f44444", "f..f4444", "ffff4444", "44444444"}},
+         {"FF444444", "F.F44444", "F..F4444", "FFFF4444", "44444444"}},
         {"without border only the fill colour stops, inside",
-         {"........", ".4444...", ".4.f4...", ".4444...", "........"},
+         {"........", ".4444...", ".4.F4...", ".4444...", "........"},
          2,
          2,
          4,
@@ -72,63 +66,63 @@ TEST_F(PaintTest, RegionsOfSmallPictures) {
          paint_fill_given,
          {"........", ".4444...", ".4444...", ".4444...", "........"}},
         {"without border only the fill colour stops, outside",
-         {"........", ".4444...", ".4.f4...", ".4444...", "........"},
+         {"........", ".4444...", ".4.F4...", ".4444...", "........"},
          6,
          0,
          4,
          0,
          paint_fill_given,
-         {"44444444", "44444444", "44.f4444", "44444444", "44444444"}},
+         {"44444444", "44444444", "44.F4444", "44444444", "44444444"}},
         {"seed on the border paints nothing",
-         {"ffffffff", "f......f", "ffffffff"},
+         {"FFFFFFFF", "F......F", "FFFFFFFF"},
          0,
          0,
          4,
          15,
          fill_and_border,
-         {"ffffffff", "f......f", "ffffffff"}},
+         {"FFFFFFFF", "F......F", "FFFFFFFF"}},
         {"region reaching the viewport's edges",
-         {"...f....", "...f....", "fff....."},
+         {"...F....", "...F....", "FFF....."},
          0,
          0,
          2,
          15,
          fill_and_border,
-         {"222f....", "222f....", "fff....."}},
+         {"222F....", "222F....", "FFF....."}},
         {"spiral, down and up again",
-         {"fffffffff", "f.......f", "f.fffff.f", "f.f...f.f", "f.f.f.f.f", "f...f...f",
-          "fffffffff"},
+         {"FFFFFFFFF", "F.......F", "F.FFFFF.F", "F.F...F.F", "F.F.F.F.F", "F...F...F",
+          "FFFFFFFFF"},
          5,
          4,
          6,
          15,
          fill_and_border,
-         {"fffffffff", "f6666666f", "f6fffff6f", "f6f666f6f", "f6f6f6f6f", "f666f666f",
-          "fffffffff"}},
+         {"FFFFFFFFF", "F6666666F", "F6FFFFF6F", "F6F666F6F", "F6F6F6F6F", "F666F666F",
+          "FFFFFFFFF"}},
         {"comb of teeth opening downwards",
-         {"f.f.f.f.f", "f.f.f.f.f", "f.f.f.f.f", ".........", "fffffffff"},
+         {"F.F.F.F.F", "F.F.F.F.F", "F.F.F.F.F", ".........", "FFFFFFFFF"},
          1,
          0,
          7,
          15,
          fill_and_border,
-         {"f7f7f7f7f", "f7f7f7f7f", "f7f7f7f7f", "777777777", "fffffffff"}},
+         {"F7F7F7F7F", "F7F7F7F7F", "F7F7F7F7F", "777777777", "FFFFFFFFF"}},
         {"fill colour that is not the border is passed through",
-         {"fffff", "f4.4f", "f.4.f", "fffff"},
+         {"FFFFF", "F4.4F", "F.4.F", "FFFFF"},
          1,
          1,
          4,
          15,
          fill_and_border,
-         {"fffff", "f444f", "f444f", "fffff"}},
+         {"FFFFF", "F444F", "F444F", "FFFFF"}},
         {"border is compared with the colour mask (15 + 256)",
-         {"fffff", "f...f", "fffff"},
+         {"FFFFF", "F...F", "FFFFF"},
          1,
          1,
          3,
          15 + 256,
          fill_and_border,
-         {"fffff", "f333f", "fffff"}},
+         {"FFFFF", "F333F", "FFFFF"}},
     };
     for (const picture_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +281,7 @@ TEST_F(PaintTest, AlphaZeroWalksButLeavesPixels) {
 
 TEST_F(PaintTest, InsideAViewportWithOffsets) {
     screen(13);
-    viewport(20, 20, 40, 30, 20, 20);
+    viewport(20, 20, 40, 30, false);
     // A border line across the viewport at x = 30.
     for (int32_t y = 0; y < 200; y++)
         set_pixel(30, y, 15);
