@@ -3,6 +3,8 @@
 #include "test_draw_fixture.h"
 
 #include "runtime/graphics/draw_reader.h"
+#include "runtime/graphics/graphics_map.h"
+#include "runtime/graphics/view_window.h"
 
 #include <cmath>
 #include <limits>
@@ -453,6 +455,26 @@ TEST_F(DrawTest, WindowScalingMapsThePenBothWays) {
     EXPECT_EQ(pixel(20, 106), 0u);
     EXPECT_FLOAT_EQ(page()->gfx_x, 5.0f);
     EXPECT_FLOAT_EQ(page()->gfx_y, 49.5f);
+}
+
+TEST_F(DrawTest, PaintsThroughViewAndWindow) {
+    screen(12);
+    view_statement(100, 100, 299, 199, 0, 0, view_coordinates_given);
+    window_statement(0, 0, 10, 10, window_coordinates_given); // y up
+    ASSERT_EQ(take_error(), 0);
+    // (4, 4) maps to a pixel well away from a half, so the unrounded pen and the rounded seed
+    // agree on it.
+    cursor(4, 4);
+    const pixel_point centre = map_point(page(), 4, 4);
+    draw("C15 BM-10,-10 R20 D20 L20 U20 BM+10,+10 P4,15");
+    ASSERT_EQ(take_error(), 0);
+    EXPECT_EQ(pixel(centre.x, centre.y), 4u);
+    EXPECT_EQ(pixel(centre.x - 9, centre.y - 9), 4u);
+    EXPECT_EQ(pixel(centre.x + 9, centre.y + 9), 4u);
+    EXPECT_EQ(pixel(centre.x - 10, centre.y), 15u);
+    EXPECT_EQ(pixel(centre.x - 11, centre.y), 0u);
+    EXPECT_NEAR(page()->gfx_x, 4.0f, 1e-5);
+    EXPECT_NEAR(page()->gfx_y, 4.0f, 1e-5);
 }
 
 TEST_F(DrawTest, NotANumberDrawsNothingAndHugeMovesAreClipped) {
