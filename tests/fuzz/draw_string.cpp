@@ -8,6 +8,7 @@
 #include "runtime/graphics/draw.h"
 #include "runtime/screen/image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -24,25 +25,24 @@ uint8_t* low_block() {
     return block->data;
 }
 
+// Three images made once (a new SCREEN for every input would cost more than the DRAW itself):
+// SCREEN 12 and 13 shapes, and a 32-bit image used blending and not. Each input starts from
+// cleared pixels, so a found input replays the same way.
 void choose_page(uint8_t pick) {
-    static int32_t image32 = 0;
-    switch (pick & 3) {
-    case 0:
-        screen_statement(12, 0, 0, 0, 0, 1);
-        break;
-    case 1:
-        screen_statement(13, 0, 0, 0, 0, 1);
-        break;
-    default:
-        screen_statement(13, 0, 0, 0, 0, 1);
-        if (image32 == 0) image32 = create_image(97, 61, 32, 1);
-        set_write_page(image32);
-        write_image()->dont_blend = (pick & 3) == 3;
-        break;
+    static int32_t images[3] = {};
+    if (images[0] == 0) {
+        images[0] = create_image(640, 480, 12, 1);
+        images[1] = create_image(320, 200, 13, 1);
+        images[2] = create_image(97, 61, 32, 1);
     }
+    const int which = std::min(pick & 3, 2);
+    set_write_page(images[which]);
+    write_image()->dont_blend = (pick & 3) == 3;
+    std::memset(write_image()->data, 0, image_bytes(write_image()));
     img_rec* img = write_image();
     img->gfx_x = float(img->width / 2);
     img->gfx_y = float(img->height / 2);
+    img->draw_color = 15;
     img->draw_angle = 0;
     img->draw_scale = 1;
     img->clipping_or_scaling = 0;
