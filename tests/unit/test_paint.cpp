@@ -362,3 +362,22 @@ TEST_F(PaintTest, WholeScreenAndManyRuns) {
 }
 
 } // namespace
+
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(PaintTest, WorkMemoryThatCannotBeHadIsErrorSeven) {
+    // A 256 MB page whose visited map (as large again) does not fit in the room left.
+    const int32_t big = create_image(16384, 16384, 13, 1);
+    ASSERT_LT(big, 0);
+    set_write_page(big);
+    with_room_mb(64, [] { paint_statement(5, 5, 4, 15, 0, fill_and_border); });
+    EXPECT_EQ(take_error(), 7);
+    EXPECT_EQ(pixel(5, 5), 0u);
+    EXPECT_EQ(page()->gfx_x, 5.0f); // the cursor moved before the walk began
+    free_image(big, 1);
+    ASSERT_EQ(take_error(), 0);
+}
+#endif
+
+} // namespace
