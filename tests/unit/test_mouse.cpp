@@ -431,6 +431,21 @@ TEST_F(mouse, a_window_position_maps_through_the_placement_to_frame_pixels_or_te
             << c.what;
 }
 
+TEST_F(mouse, the_driver_reads_the_newest_record_while_the_program_reads_its_own) {
+    mouse_moved(100, 50);
+    mouse_button_down(1, 8, 16);
+    ASSERT_EQ(mouse_input(), -1); // the program looks at the first movement record
+    const mouse_record newest = mouse_newest_record();
+    EXPECT_EQ(newest.x, 8);
+    EXPECT_EQ(newest.buttons, mouse_bit_left);
+    EXPECT_EQ(mouse_current_record().x, 100);
+    // On the start-up text screen, one to one in the window: cells of 8 by 16.
+    EXPECT_NEAR(mouse_x_of(newest), 1.501f, 0.0005);
+    EXPECT_NEAR(mouse_y_of(newest), 1.501f, 0.0005);
+    EXPECT_NEAR(mouse_x(), 13.001f, 0.0005);
+    EXPECT_EQ(mouse_read_index.load(), 1);
+}
+
 TEST_F(mouse, pointer_styles_are_found_in_any_case_and_an_unknown_one_changes_nothing) {
     // A hidden screen has no pointer: the shape is only remembered.
     const int32_t hidden = screen_hidden.exchange(1);
