@@ -122,6 +122,12 @@ serials=$(awk '$1 == "mouse" || $1 == "key" { print $2 }' "$out" | sort -n | uni
     fail "device serials are not 0, 1, 2... without gaps: $(tr '\n' ' ' <<<"$serials")"
 pass "every device state carries the next global serial"
 
+# Break ends the probe; nothing on stderr, where sanitizer reports land.
+send_keys "$w" ctrl+Pause
+wait_exit "$probe_pid" 10
+[ "$exit_code" = 0 ] && [ ! -s "$test_tmp/events.err" ] ||
+    fail "exit code $exit_code, stderr: $(cat "$test_tmp/events.err")"
+
 # ---- mouse_x and mouse_y through a stretched window ----
 
 # stretched NAME W H X Y EXPECTED [PROBE OPTIONS...]: resizes the window to W x H and waits until
@@ -144,7 +150,10 @@ stretched() {
             fail "$name: ($x, $y) in a $width x $height window reads $(lines_after "$out" "$mark" rec | tail -n 1 | cut -d' ' -f6-7), expected $expected"
     done
     pass "$name: ($x, $y) in a ${width}x${height} window reads $expected"
-    kill "$probe_pid"
+    send_keys "$w" ctrl+Pause
+    wait_exit "$probe_pid" 10
+    [ "$exit_code" = 0 ] && [ ! -s "$test_tmp/$name.err" ] ||
+        fail "$name: exit code $exit_code, stderr: $(cat "$test_tmp/$name.err")"
 }
 stretched text 1280 800 100 50 "6.751 2.063" --resizable
 stretched graphics 1280 960 201 101 "100.000 50.000" --resizable --screen 12
