@@ -9,6 +9,7 @@
 #include "runtime/input/mouse_ring.h"
 #include "runtime/platform/scan_codes.h"
 #include "runtime/process/startup.h"
+#include "runtime/screen/image.h"
 
 #include "tests/unit/test_take_error.h"
 
@@ -432,6 +433,10 @@ TEST_F(mouse, a_window_position_maps_through_the_placement_to_frame_pixels_or_te
 }
 
 TEST_F(mouse, the_driver_reads_the_newest_record_while_the_program_reads_its_own) {
+    // The start-up text screen, whatever earlier tests left on screen.
+    images_startup();
+    screen_startup();
+    ASSERT_EQ(take_error(), 0);
     mouse_moved(100, 50);
     mouse_button_down(1, 8, 16);
     ASSERT_EQ(mouse_input(), -1); // the program looks at the first movement record
