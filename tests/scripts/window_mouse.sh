@@ -4,6 +4,8 @@
 # queries:
 # - each action gives the ring records and device states its table row names, in order;
 # - every device state carries the next global serial, the keyboard's and the mouse's alike;
+# - a pointer style in lower case is found, and setting, hiding and showing the pointer reaches
+#   the window without a fault;
 # - mouse_x and mouse_y follow the frame's placement when the user stretches the window, on the
 #   text screen (cells) and on a graphics screen (frame pixels).
 source "$(dirname "$0")/lib/x11.sh"
@@ -49,7 +51,10 @@ start_probe() {
 }
 
 # ---- one action after another, each with the records and states it must leave ----
-start_probe events
+# The pointer's shape is set, hidden and shown again first (on the main thread, through the
+# window request queue); a style in lower case is found.
+start_probe events --pointer crosshair
+grep -qx 'pointer 9' "$out" || fail "the pointer style crosshair gave: $(grep pointer "$out")"
 
 # action | ring records ("rec" lines: x y buttons movex movey mouse_x mouse_y wheel b1 b2 b3),
 # one per ";" | mouse-device states (b1 b2 b3 axis1 axis2 wheel3) | keyboard-device states
