@@ -135,13 +135,20 @@ wait_exit "$probe_pid" 10
 
 # ---- mouse_x and mouse_y through a stretched window ----
 
-# stretched NAME W H X Y EXPECTED [PROBE OPTIONS...]: resizes the window to W x H and waits until
-# the pointer at window (X, Y) reads back as EXPECTED ("mouse_x mouse_y"); moving back and forth
+# stretched NAME FRAME W H X Y EXPECTED [PROBE OPTIONS...]: once the window has taken the frame's
+# size FRAME ("640 480": a new screen mode resizes it), resizes it to W x H and waits until the
+# pointer at window (X, Y) reads back as EXPECTED ("mouse_x mouse_y"), moving back and forth
 # until the new placement is in use.
 stretched() {
-    local name="$1" width="$2" height="$3" x="$4" y="$5" expected="$6"
-    shift 6
+    local name="$1" frame="$2" width="$3" height="$4" x="$5" y="$6" expected="$7"
+    shift 7
     start_probe "$name" "$@"
+    local waited=0
+    until [ "$(window_size "$w")" = "$frame" ]; do
+        [ "$waited" -lt 100 ] || fail "$name: the window stayed $(window_size "$w"), not $frame"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
     mouse windowsize --sync "$w" "$width" "$height"
     local tries=0 mark
     while :; do
@@ -160,6 +167,6 @@ stretched() {
     [ "$exit_code" = 0 ] && [ ! -s "$test_tmp/$name.err" ] ||
         fail "$name: exit code $exit_code, stderr: $(cat "$test_tmp/$name.err")"
 }
-stretched text 1280 800 100 50 "6.751 2.063" --resizable
-stretched graphics 1280 960 201 101 "100.000 50.000" --resizable --screen 12
-stretched graphics_corner 1280 960 1279 959 "639.000 479.000" --resizable --screen 12
+stretched text "640 400" 1280 800 100 50 "6.751 2.063" --resizable
+stretched graphics "640 480" 1280 960 201 101 "100.000 50.000" --resizable --screen 12
+stretched graphics_corner "640 480" 1280 960 1279 959 "639.000 479.000" --resizable --screen 12
