@@ -129,6 +129,7 @@ void make_texture(hardware_img* img, const uint32_t* pixels) {
 void hardware_images_prepare() {
     if (!hardware_img_list) hardware_img_list = new_locked_list(int32_t(sizeof(hardware_img)));
     reset_gl_state_cache();
+    install_hardware_image_hooks();
 }
 
 hardware_img* hardware_img_get(int32_t handle) {
@@ -145,6 +146,7 @@ int32_t create_hardware_img(int32_t width, int32_t height, uint32_t* pixels, int
     img->width = width;
     img->height = height;
     img->depth_setting = 1;
+    img->blend_setting = 1;
     img->valid = 1;
     img->mag_filter_cache = -1;
     img->min_filter_cache = -1;

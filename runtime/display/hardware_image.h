@@ -24,6 +24,7 @@ struct hardware_img {
     uint32_t depth_texture;   // depth attachment of that framebuffer; 0 = none
     uint32_t* pending_pixels; // deferred upload; owned by the record (malloc'ed)
     int32_t depth_setting;    // kept for the program's depth statement; drawing never reads it
+    int32_t blend_setting;    // kept for the program's blend statements; drawing never reads it
     int32_t valid;            // 0 once the program asked for the image to be freed
     int32_t mag_filter_cache; // 0 image default, 1 linear, -1 unset
     int32_t min_filter_cache;
@@ -35,8 +36,11 @@ struct hardware_img {
 
 // The list of hardware images (locked: the program thread adds while the renderer looks up).
 extern handle_list* hardware_img_list;
-// Creates hardware_img_list once and resets the drawing state cache; part of start-up.
+// Creates hardware_img_list once, resets the drawing state cache and gives the image operations
+// of the screen layer their way to hardware images; part of start-up.
 void hardware_images_prepare();
+// Installs the screen layer's hooks (hardware_image_handles.cpp).
+void install_hardware_image_hooks();
 // Set once the window exists when the driver offers framebuffer objects (drawing into images).
 extern int32_t framebuffer_objects;
 

@@ -2,7 +2,9 @@
 // palette entries and print modes.
 //
 // A handle -s names the image in slot s (valid while that slot is in use); a handle of 0 or more
-// is a page number and makes the page when it does not exist. Screen pages belong to SCREEN and
+// is a page number and makes the page when it does not exist. Handles of hardware images
+// (hardware_handles.h) are made by copying a 32-bit image to mode 33 and given up by free_image;
+// their pixels live with the display layer, so nothing here reads them. Screen pages belong to SCREEN and
 // WIDTH and can never be freed here. Before an image is released, the write and read roles it
 // holds move to the display page, so the current images always name live images. Running out of
 // memory while making an image is no error: the result is -1 and everything taken is given back.
@@ -10,6 +12,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/screen/fonts.h"
+#include "runtime/screen/hardware_handles.h"
 #include "runtime/screen/page_change.h"
 
 #include <cstdlib>
@@ -19,6 +22,7 @@ namespace {
 
 constexpr uint32_t passed_handle = 1;
 constexpr uint32_t passed_mode = 2;
+constexpr int32_t hardware_image_mode = 33;
 
 // The slot of a negative handle when it names an image in use, else 0.
 int32_t slot_of_handle(int32_t handle) {
@@ -69,11 +73,17 @@ int32_t create_image(int32_t width, int32_t height, int32_t mode, int32_t mode_g
 
 int32_t copy_image(int32_t handle, int32_t mode, uint32_t passed) {
     if (pending_error.load()) return 0;
+    if ((passed & passed_handle) && live_hardware_image(handle)) {
+        raise_error(error_illegal_function_call); // its pixels are on the graphics card
+        return -1;
+    }
     const int32_t source_slot = resolve_slot(handle, passed & passed_handle, error_invalid_handle);
     if (source_slot == 0) return 0;
     const img_rec* source = img_at(source_slot);
-    // Hardware images (mode 33 of a 32-bit image) are made by the display layer, not here.
     if ((passed & passed_mode) && mode != source->compatible_mode) {
+        if (mode == hardware_image_mode && source->compatible_mode == 32)
+            return hardware_image_from_pixels(source->width, source->height, source->data,
+                                              source->dont_blend ? 0 : 1);
         raise_error(error_illegal_function_call);
         return -1;
     }
@@ -110,6 +120,10 @@ void free_image(int32_t handle, uint32_t passed) {
     const bool given = passed & passed_handle;
     if (given && handle >= 0) {
         raise_error(error_illegal_function_call);
+        return;
+    }
+    if (given && live_hardware_image(handle)) {
+        hardware_image_release(handle);
         return;
     }
     const int32_t slot = resolve_slot(handle, given, error_invalid_handle);
