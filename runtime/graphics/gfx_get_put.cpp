@@ -29,26 +29,71 @@ uint32_t load_pixel(const img_rec* img, int64_t x, int64_t y) {
                                      : pixel_load8(img->data, at) & img->color_mask;
 }
 
-void store_pixel(img_rec* img, int64_t x, int64_t y, uint32_t value) {
-    const size_t at = size_t(y) * img->width + size_t(x);
-    if (img->bytes_per_pixel == 4)
-        pixel_store32(img->data, at, value);
-    else
-        pixel_store8(img->data, at, uint8_t(value & img->color_mask));
+// What every row of one PUT shares.
+struct put_span {
+    img_rec* img;
+    int32_t depth;
+    int32_t action;
+    bool skip_transparent;
+    uint32_t clear_value;
+    uint32_t mask;
+    int64_t plane_bytes;
+};
+
+// Combines pixels first_x .. last_x - 1 of a packed row with the image row starting at pixel
+// index line; one instance per action, so the inner loop has no switch.
+template <class Op>
+void combine_row(const put_span& s, const uint8_t* row, size_t line, int64_t first_x,
+                 int64_t last_x, Op op) {
+    img_rec* img = s.img;
+    for (int64_t bx = first_x; bx < last_x; bx++) {
+        uint32_t value = 0;
+        if (s.depth == 8)
+            value = row[bx];
+        else if (s.depth == 32)
+            std::memcpy(&value, row + 4 * bx, 4);
+        else
+            value = block_pixel(row, s.depth, s.plane_bytes, bx);
+        if (s.skip_transparent && value == s.clear_value) continue;
+        const size_t at = line + size_t(bx);
+        if (s.depth == 32) {
+            pixel_store32(img->data, at, op(pixel_load32(img->data, at), value));
+        } else {
+            const uint32_t old_value = pixel_load8(img->data, at) & img->color_mask;
+            pixel_store8(img->data, at, uint8_t(op(old_value, value) & img->color_mask));
+        }
+    }
 }
 
-uint32_t combine(int32_t action, uint32_t old_value, uint32_t value, uint32_t mask) {
-    switch (action) {
+// Pixels first_x .. last_x - 1 of a packed row onto image row y, the block's left edge at x0.
+void put_row(const put_span& s, const uint8_t* row, int64_t y, int64_t x0, int64_t first_x,
+             int64_t last_x) {
+    if (first_x >= last_x) return;
+    img_rec* img = s.img;
+    const size_t line = size_t(y) * img->width + size_t(x0);
+    // A plain copy when every value is stored as it is: PSET of whole bytes or words.
+    const bool whole_values = s.depth == 32 || (s.depth == 8 && img->color_mask == 255);
+    if (s.action == put_pset && !s.skip_transparent && whole_values) {
+        const size_t unit = s.depth == 32 ? 4 : 1;
+        shared_move(img->data + (line + size_t(first_x)) * unit, row + size_t(first_x) * unit,
+                    size_t(last_x - first_x) * unit);
+        return;
+    }
+    switch (s.action) {
     case put_pset:
-        return value;
+        return combine_row(s, row, line, first_x, last_x, [](uint32_t, uint32_t v) { return v; });
     case put_preset:
-        return ~value & mask;
+        return combine_row(s, row, line, first_x, last_x,
+                           [m = s.mask](uint32_t, uint32_t v) { return ~v & m; });
     case put_and:
-        return old_value & value;
+        return combine_row(s, row, line, first_x, last_x,
+                           [](uint32_t old, uint32_t v) { return old & v; });
     case put_or:
-        return old_value | value;
+        return combine_row(s, row, line, first_x, last_x,
+                           [](uint32_t old, uint32_t v) { return old | v; });
     default:
-        return old_value ^ value;
+        return combine_row(s, row, line, first_x, last_x,
+                           [](uint32_t old, uint32_t v) { return old ^ v; });
     }
 }
 
@@ -129,14 +174,8 @@ void gfx_put(float x, float y, const uint8_t* array, size_t array_bytes, int32_t
     const int64_t first_y = std::max<int64_t>(0, -y0),
                   last_y = std::min<int64_t>(h, img->height - y0);
     const uint8_t* rows = array + block_header_bytes;
-    for (int64_t by = first_y; by < last_y; by++) {
-        const uint8_t* row = rows + by * row_bytes;
-        for (int64_t bx = first_x; bx < last_x; bx++) {
-            const uint32_t value = block_pixel(row, depth, plane_bytes, bx);
-            if (skip_transparent && value == clear_value) continue;
-            const int64_t px = x0 + bx, py = y0 + by;
-            store_pixel(img, px, py, combine(action, load_pixel(img, px, py), value, mask));
-        }
-    }
+    const put_span span{img, depth, action, skip_transparent, clear_value, mask, plane_bytes};
+    for (int64_t by = first_y; by < last_y; by++)
+        put_row(span, rows + by * row_bytes, y0 + by, x0, first_x, last_x);
     shown_page_touched(img);
 }
