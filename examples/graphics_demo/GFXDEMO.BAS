@@ -1,0 +1,63 @@
+10 REM Graphics demonstration: the same kinds of picture in SCREEN 12, in SCREEN 13 and on a
+20 REM 32-bit screen. A key moves on from the first two scenes; the third ends the program.
+30 DIM SPRITE%(100)
+100 REM ---- SCREEN 12: 640 x 480, 16 colours ----
+110 SCREEN 12
+120 LINE (10, 10)-(210, 10), 14, , &HFF00
+130 LINE (10, 30)-(210, 130), 10, B
+140 LINE (30, 50)-(80, 110), 4, BF
+150 LINE (100, 50)-(190, 110), 12, B, &HCCCC
+160 CIRCLE (320, 240), 90, 11
+170 CIRCLE (320, 240), 60, 11
+180 PAINT (320, 240), 1, 11
+190 PAINT (395, 240), 2, 11
+200 CIRCLE (320, 240), 110, 13, , , .5
+210 CIRCLE (120, 400), 60, 9, 0, 3.14159
+220 CIRCLE (320, 420), 50, 12, -.5, -2.6
+230 CIRCLE (320, 420), 30, 14, 5.5, .8
+240 DRAW "BM480,30 C15 S8 R10 D10 L10 U10 BM540,110 TA30 R15 TA0 A1 R10"
+250 VIEW (440, 300)-(630, 470), 8, 7
+260 WINDOW (-1, -1)-(1, 1)
+270 LINE (-1, -1)-(1, 1), 14
+280 CIRCLE (0, 0), .5, 10
+290 VIEW
+300 WINDOW
+310 LOCATE 30, 2: PRINT "SCREEN 12";
+320 IF SCREEN(30, 2) = 83 AND SCREEN(30, 2, 1) = 15 THEN C = 10 ELSE C = 4
+330 LINE (100, 464)-(115, 479), C, BF
+340 WHILE INKEY$ = "": WEND
+400 REM ---- SCREEN 13: 320 x 200, 256 colours, a sprite moved with GET and PUT ----
+410 SCREEN 13
+420 LINE (0, 0)-(319, 199), 9, B
+430 LINE (0, 100)-(319, 100), 15
+440 CIRCLE (160, 50), 40, 14
+450 PAINT (160, 50), 40, 14
+460 CIRCLE (20, 150), 6, 12
+470 PAINT (20, 150), 12, 12
+480 LINE (14, 144)-(26, 156), 10, B
+490 GET (14, 144)-(26, 156), SPRITE%
+500 LINE (14, 144)-(26, 156), 0, BF
+510 FOR X = 40 TO 240 STEP 20
+520   PUT (X, 94), SPRITE%, XOR
+530   PUT (X, 94), SPRITE%, XOR
+540 NEXT X
+550 PUT (260, 94), SPRITE%, XOR
+560 LOCATE 23, 2: PRINT "SCREEN 13";
+570 IF SCREEN(23, 2) = 83 AND SCREEN(23, 2, 1) = 15 THEN C = 10 ELSE C = 4
+580 LINE (300, 176)-(310, 186), C, BF
+590 WHILE INKEY$ = "": WEND
+600 REM ---- a 32-bit screen: 640 x 480, colours as red, green and blue ----
+610 H& = create_image(640, 480, 32)
+620 SCREEN H&
+630 CLS
+640 LINE (20, 20)-(220, 120), rgb_function(0, 0, 255), BF
+650 LINE (120, 70)-(320, 170), rgba_function(255, 0, 0, 128), BF
+660 LINE (20, 200)-(320, 200), rgb_function(255, 255, 0), , &HF0F0
+670 CIRCLE (480, 120), 80, rgb_function(0, 255, 0)
+680 PAINT (480, 120), rgb_function(0, 128, 0), rgb_function(0, 255, 0)
+690 DRAW "BM400,300 S8 R10 D10 L10 U10"
+700 COLOR rgb_function(255, 255, 0)
+710 LOCATE 20, 2: PRINT "32-BIT";
+720 IF SCREEN(20, 2) = 51 AND (SCREEN(20, 2, 1) AND &HFFFFFF) = &HFFFF00 THEN C& = rgb_function(0, 255, 0) ELSE C& = rgb_function(255, 0, 0)
+730 LINE (100, 304)-(115, 319), C&, BF
+740 END
