@@ -3,6 +3,8 @@
 // hardware-image handles made by copying a 32-bit image to mode 33.
 #include "test_text_fixture.h"
 
+#include "runtime/display/hardware_image.h"
+#include "runtime/display/hgc_queue.h"
 #include "runtime/screen/colour_functions.h"
 #include "runtime/screen/hardware_handles.h"
 #include "runtime/screen/image_properties.h"
@@ -286,6 +288,7 @@ TEST_F(Colours, FreeFontTakesOnlyLoadedFonts) {
 
 TEST_F(Colours, HardwareImageFromA32BitImageHasItsSizeAndBlendFlagUntilFreed) {
     const int32_t image32 = create_image(12, 34, 32, 1);
+    pixel_store32(img_at(-image32)->data, 7 * 12 + 5, 0x12345678u);
     const int32_t hw = copy_image(image32, 33, 3);
     EXPECT_EQ(take_error(), 0);
     ASSERT_LT(hw, -hardware_handle_base);
@@ -299,8 +302,16 @@ TEST_F(Colours, HardwareImageFromA32BitImageHasItsSizeAndBlendFlagUntilFreed) {
     EXPECT_EQ(take_error(), 258);
     copy_image(hw, 0, 1);
     EXPECT_EQ(take_error(), 5) << "its pixels live on the graphics card";
+    const int32_t list_handle = -hw - hardware_handle_base;
+    ASSERT_NE(hardware_img_get(list_handle), nullptr);
+    EXPECT_EQ(hardware_img_get(list_handle)->pending_pixels[7 * 12 + 5], 0x12345678u);
     free_image(hw, 1);
     EXPECT_EQ(take_error(), 0);
+    // The renderer frees it once the frames queued before the request are shown.
+    const HGC* request = hgc_get(hgc_last.load());
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->command.kind, hgc_free_request);
+    EXPECT_EQ(request->command.source, list_handle);
     EXPECT_EQ(width_function(hw, pass_handle), 0);
     EXPECT_EQ(take_error(), 258) << "a freed hardware image is gone for the program";
     free_image(hw, 1);
