@@ -79,10 +79,10 @@ constexpr int32_t box_outline = 1;
 constexpr int32_t box_filled = 2;
 constexpr uint32_t line_colour = line_color_given;
 constexpr uint32_t line_colour_style = line_color_given | line_style_given;
-constexpr uint32_t circle_colour = 2;
-constexpr uint32_t circle_angles = 2 | 4 | 8;
-constexpr uint32_t circle_aspect = 2 | 16;
-constexpr uint32_t paint_fill_border = 2 | 4;
+constexpr uint32_t circle_colour = circle_color_given;
+constexpr uint32_t circle_angles = circle_color_given | circle_start_given | circle_end_given;
+constexpr uint32_t circle_aspect = circle_color_given | circle_aspect_given;
+constexpr uint32_t paint_fill_border = paint_fill_given | paint_border_given;
 constexpr uint32_t view_fill_border =
     view_coordinates_given | view_fill_given | view_border_given;
 
