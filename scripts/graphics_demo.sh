@@ -59,7 +59,8 @@ for i in 0 1 2; do
     echo "graphics demo: $name: $verdict; screenshot $shot"
     if [ "$i" -eq 2 ]; then
         for _ in $(seq 300); do
-            "$screen_text" "$window" 2>/dev/null | grep -q "Press any key to continue" && break
+            { "$screen_text" "$window" 2>/dev/null || true; } |
+                grep -q "Press any key to continue" && break
             sleep 0.1
         done
     fi

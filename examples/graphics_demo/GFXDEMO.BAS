@@ -55,7 +55,7 @@
 660 LINE (20, 200)-(320, 200), rgb_function(255, 255, 0), , &HF0F0
 670 CIRCLE (480, 120), 80, rgb_function(0, 255, 0)
 680 PAINT (480, 120), rgb_function(0, 128, 0), rgb_function(0, 255, 0)
-690 DRAW "BM400,300 S8 R10 D10 L10 U10"
+690 DRAW "BM400,300 C4294967295 S8 R10 D10 L10 U10"
 700 COLOR rgb_function(255, 255, 0)
 710 LOCATE 20, 2: PRINT "32-BIT";
 720 IF SCREEN(20, 2) = 51 AND (SCREEN(20, 2, 1) AND &HFFFFFF) = &HFFFF00 THEN C& = rgb_function(0, 255, 0) ELSE C& = rgb_function(255, 0, 0)

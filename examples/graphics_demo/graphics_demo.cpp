@@ -77,14 +77,13 @@ constexpr uint32_t screen_mode_given = 1;
 constexpr uint32_t color_foreground = 1;
 constexpr int32_t box_outline = 1;
 constexpr int32_t box_filled = 2;
-constexpr uint32_t line_colour = line_color_given;
-constexpr uint32_t line_colour_style = line_color_given | line_style_given;
+constexpr uint32_t line_colour = line_first_given | line_color_given;
+constexpr uint32_t line_colour_style = line_first_given | line_color_given | line_style_given;
 constexpr uint32_t circle_colour = circle_color_given;
 constexpr uint32_t circle_angles = circle_color_given | circle_start_given | circle_end_given;
 constexpr uint32_t circle_aspect = circle_color_given | circle_aspect_given;
 constexpr uint32_t paint_fill_border = paint_fill_given | paint_border_given;
-constexpr uint32_t view_fill_border =
-    view_coordinates_given | view_fill_given | view_border_given;
+constexpr uint32_t view_fill_border = view_coordinates_given | view_fill_given | view_border_given;
 
 } // namespace
 
@@ -160,8 +159,8 @@ void graphics_demo_main() {
     while (statement_end(310));
     bool matched = false;
     do {
-        const int64_t condition = truth(screen_function(30, 2, 0, 0) == 83) &
-                                  truth(screen_function(30, 2, 1, 1) == 15);
+        const int64_t condition =
+            truth(screen_function(30, 2, 0, 0) == 83) & truth(screen_function(30, 2, 1, 1) == 15);
         matched = condition != 0 || pending_error.load() != 0;
     } while (then_block_check(320));
     do
@@ -205,12 +204,12 @@ void graphics_demo_main() {
     while (statement_end(500));
     for (x_var = 40; x_var <= 240; x_var += 20) {
         do
-            gfx_put(x_var, 94, reinterpret_cast<const uint8_t*>(sprite), sizeof sprite, put_xor,
-                    0, 0);
+            gfx_put(x_var, 94, reinterpret_cast<const uint8_t*>(sprite), sizeof sprite, put_xor, 0,
+                    0);
         while (statement_end(520));
         do
-            gfx_put(x_var, 94, reinterpret_cast<const uint8_t*>(sprite), sizeof sprite, put_xor,
-                    0, 0);
+            gfx_put(x_var, 94, reinterpret_cast<const uint8_t*>(sprite), sizeof sprite, put_xor, 0,
+                    0);
         while (statement_end(530));
     }
     do
@@ -223,8 +222,8 @@ void graphics_demo_main() {
         print_text("SCREEN 13");
     while (statement_end(560));
     do {
-        const int64_t condition = truth(screen_function(23, 2, 0, 0) == 83) &
-                                  truth(screen_function(23, 2, 1, 1) == 15);
+        const int64_t condition =
+            truth(screen_function(23, 2, 0, 0) == 83) & truth(screen_function(23, 2, 1, 1) == 15);
         matched = condition != 0 || pending_error.load() != 0;
     } while (then_block_check(570));
     do
@@ -246,8 +245,7 @@ void graphics_demo_main() {
         cls_statement(0, 0, 0);
     while (statement_end(630));
     do
-        line_statement(20, 20, 220, 120, rgb_function(0, 0, 255, 0, 0), box_filled, 0,
-                       line_colour);
+        line_statement(20, 20, 220, 120, rgb_function(0, 0, 255, 0, 0), box_filled, 0, line_colour);
     while (statement_end(640));
     do
         line_statement(120, 70, 320, 170, rgba_function(255, 0, 0, 128, 0, 0), box_filled, 0,
@@ -261,11 +259,11 @@ void graphics_demo_main() {
         circle_statement(480, 120, 80, rgb_function(0, 255, 0, 0, 0), 0, 0, 0, circle_colour);
     while (statement_end(670));
     do
-        paint_statement(480, 120, rgb_function(0, 128, 0, 0, 0), rgb_function(0, 255, 0, 0, 0),
-                        0, paint_fill_border);
+        paint_statement(480, 120, rgb_function(0, 128, 0, 0, 0), rgb_function(0, 255, 0, 0, 0), 0,
+                        paint_fill_border);
     while (statement_end(680));
     do
-        draw_statement(literal("BM400,300 S8 R10 D10 L10 U10"));
+        draw_statement(literal("BM400,300 C4294967295 S8 R10 D10 L10 U10"));
     while (statement_end(690));
     do
         color_statement(rgb_function(255, 255, 0, 0, 0), 0, 0, color_foreground);
