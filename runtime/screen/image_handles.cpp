@@ -4,10 +4,11 @@
 // A handle -s names the image in slot s (valid while that slot is in use); a handle of 0 or more
 // is a page number and makes the page when it does not exist. Handles of hardware images
 // (hardware_handles.h) are made by copying a 32-bit image to mode 33 and given up by free_image;
-// their pixels live with the display layer, so nothing here reads them. Screen pages belong to SCREEN and
-// WIDTH and can never be freed here. Before an image is released, the write and read roles it
-// holds move to the display page, so the current images always name live images. Running out of
-// memory while making an image is no error: the result is -1 and everything taken is given back.
+// their pixels live with the display layer, so nothing here reads them. Screen pages belong to
+// SCREEN and WIDTH and can never be freed here. Before an image is released, the write and read
+// roles it holds move to the display page, so the current images always name live images. Running
+// out of memory while making an image is no error: the result is -1 and everything taken is given
+// back.
 #include "runtime/screen/image.h"
 
 #include "runtime/core/errors.h"
