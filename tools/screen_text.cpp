@@ -25,6 +25,7 @@
 #include "runtime/process/startup.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/image.h"
+#include "tools/x11_channel.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -156,15 +157,6 @@ bool place_on_screen(Display* d, Window w, bool move, const XWindowAttributes& a
     return false;
 }
 
-unsigned channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
-    const unsigned long max = mask >> shift;
-    return unsigned(((pixel & mask) >> shift) * 255 / max);
-}
-
 bool grab(Display* d, Window w, capture* c) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a)) return false;
@@ -182,9 +174,9 @@ bool grab(Display* d, Window w, capture* c) {
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            c->rgb[size_t(y) * size_t(a.width) + size_t(x)] = channel(p, image->red_mask) << 16 |
-                                                              channel(p, image->green_mask) << 8 |
-                                                              channel(p, image->blue_mask);
+            c->rgb[size_t(y) * size_t(a.width) + size_t(x)] =
+                x11_channel(p, image->red_mask) << 16 | x11_channel(p, image->green_mask) << 8 |
+                x11_channel(p, image->blue_mask);
         }
     XDestroyImage(image);
     return true;

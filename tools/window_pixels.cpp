@@ -8,19 +8,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tools/x11_channel.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-unsigned channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
-    const unsigned long max = mask >> shift;
-    return unsigned(((pixel & mask) >> shift) * 255 / max);
-}
 
 int x_error = 0;
 int note_error(Display*, XErrorEvent* e) {
@@ -55,8 +48,8 @@ int main(int argc, char** argv) {
         unsigned rgb = 0;
         if (wx >= 0 && wy >= 0 && wx < a.width && wy < a.height) {
             const unsigned long p = XGetPixel(image, wx, wy);
-            rgb = channel(p, image->red_mask) << 16 | channel(p, image->green_mask) << 8 |
-                  channel(p, image->blue_mask);
+            rgb = x11_channel(p, image->red_mask) << 16 | x11_channel(p, image->green_mask) << 8 |
+                  x11_channel(p, image->blue_mask);
         }
         printf("%d,%d %06X\n", x, y, rgb);
     }
