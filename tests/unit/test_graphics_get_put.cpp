@@ -5,6 +5,7 @@
 #include "test_graphics_fixture.h"
 
 #include "runtime/graphics/gfx_get_put.h"
+#include "runtime/graphics/view_window.h"
 
 #include <vector>
 
@@ -137,8 +138,8 @@ TEST_F(GetPut, GetOutsideTheImageNeedsTheOffImageColour) {
     }
     // Entirely outside with the off-image colour: every pixel is that colour.
     EXPECT_EQ(get(400, 300, 401, 300, 6, 3, get_off_colour_given), (bytes{16, 0, 1, 0, 3, 3}));
-    // The viewport does not limit GET.
-    page()->view_x1 = page()->view_y1 = 100;
+    // The viewport does not limit GET (VIEW SCREEN: coordinates stay the image's).
+    view_statement(100, 100, 200, 150, 0, 0, view_coordinates_given | view_screen);
     set(0, 0, 4);
     EXPECT_EQ(get(0, 0, 0, 0, 5), (bytes{8, 0, 1, 0, 4}));
 }
@@ -340,13 +341,45 @@ TEST_F(GetPut, StepPositionsAndTheViewOffset) {
               (bytes{16, 0, 2, 0, 5, 0, 0, 6}));
     EXPECT_EQ(page()->gfx_x, 43.0f);
     EXPECT_EQ(page()->gfx_y, 34.0f);
-    // A viewport's offset moves both.
-    page()->clipping_or_scaling = 1;
-    page()->view_offset_x = 100;
-    page()->view_offset_y = 10;
+    // A viewport's offset moves both (VIEW without SCREEN: coordinates from its corner).
+    view_statement(100, 10, 200, 100, 0, 0, view_coordinates_given);
     put(0, 0, block, put_pset);
     EXPECT_EQ(pixel(100, 10), 5u);
     EXPECT_EQ(get(0, 0, 0, 0, 5), (bytes{8, 0, 1, 0, 5}));
+}
+
+TEST_F(GetPut, WindowCoordinatesPlaceGetAndPut) {
+    screen(13);
+    // A viewport of 101 x 101 pixels under a window of 10 x 10 units: 10 pixels a unit.
+    view_statement(100, 50, 200, 150, 0, 0, view_coordinates_given);
+    struct example {
+        const char* what;
+        uint32_t window_flags;
+        float put_y;     // world y of the block's top-left corner
+        int32_t pixel_y; // where it lands
+    };
+    const example examples[] = {
+        {"WINDOW SCREEN: y down", window_coordinates_given | window_screen, 2, 70},
+        {"WINDOW: y up", window_coordinates_given, 8, 70},
+    };
+    for (const example& r : examples) {
+        SCOPED_TRACE(r.what);
+        window_statement(0, 0, 10, 10, r.window_flags);
+        set(110, 60, 7);
+        set(120, 70, 8);
+        // World (1, 1)-(2, 2) with y down, (1, 9)-(2, 8) with y up: pixels (110, 60)-(120, 70).
+        const bool up = !(r.window_flags & window_screen);
+        const bytes block = get(1, up ? 9.0f : 1.0f, 2, up ? 8.0f : 2.0f, 4 + 11 * 11);
+        EXPECT_EQ(take_error(), 0);
+        EXPECT_EQ(block[0], 88);
+        EXPECT_EQ(block[2], 11);
+        EXPECT_EQ(block[4], 7);
+        EXPECT_EQ(block.back(), 8);
+        put(5, r.put_y, block, put_pset);
+        EXPECT_EQ(take_error(), 0);
+        EXPECT_EQ(pixel(150, r.pixel_y), 7u);
+        EXPECT_EQ(pixel(160, r.pixel_y + 10), 8u);
+    }
 }
 
 } // namespace
