@@ -11,11 +11,6 @@ source "$(dirname "$0")/lib/x11.sh"
 require_build_dir
 require_display
 
-# The demonstration is built only once the tree has DRAW and PAINT (CMakeLists.txt).
-if [ ! -x "$BUILD_DIR/graphics_demo" ]; then
-    echo "skipped: graphics_demo is not built (DRAW and PAINT are not in this tree)"
-    exit 77
-fi
 demo=$(tool_path graphics_demo)
 pixels=$(tool_path window_pixels)
 screen_text=$(tool_path screen_text)
