@@ -11,6 +11,7 @@
 #include "runtime/core/run_state.h"
 #include "runtime/screen/line_input.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/process/statement_frame.h"
 
 #include <atomic>
 #include <cstring>
@@ -23,47 +24,6 @@ rt_str* first_question_answer = nullptr;
 namespace {
 
 constexpr uint32_t input_type_string = 0x40000000;
-
-int32_t temp_mark = 0;
-
-rt_str* literal(const char* text) {
-    return str_from_text(text, int32_t(strlen(text)));
-}
-
-// The end of every statement: release its temporaries, then the event check. True when the
-// statement must run again.
-bool statement_end(int32_t line) {
-    temp_release(temp_mark, 0);
-    if (event_pending.load() == 0) return false;
-    statement_event_check(line);
-    return retry_statement.load() != 0;
-}
-
-// The top of a THEN block: the IF line's own check. True when the condition must be evaluated
-// again.
-bool then_block_check(int32_t line) {
-    if (event_pending.load() == 0) return false;
-    statement_event_check(line);
-    return retry_statement.load() != 0;
-}
-
-// One PRINT item copied into a fresh holder, pre-checked, printed and freed. False when an error
-// is pending after the copy: the rest of the statement is skipped.
-bool print_item(rt_str* value) {
-    rt_str* holder = str_assign(str_new(0, false), value);
-    if (pending_error.load() != 0) {
-        str_free(holder);
-        return false;
-    }
-    print_fit_check(holder);
-    print_string(holder, 0);
-    str_free(holder);
-    return true;
-}
-
-void print_line(const char* text) {
-    if (print_item(literal(text))) print_string(empty_string, 1);
-}
 
 void input_line(const char* prompt, rt_str* variable) {
     print_string(literal(prompt), 0);
@@ -78,7 +38,7 @@ rt_str* make_variable(rt_str* existing) {
 }
 
 void program_entry() {
-    temp_mark = temp_mark_now();
+    program_temp_mark = temp_mark_now();
     take_main_routine_lock();
     take_test_answer = make_variable(take_test_answer);
     name_answer = make_variable(name_answer);
@@ -99,7 +59,7 @@ void quiz_main() {
     do {
         int64_t condition = str_equal(take_test_answer, literal("yes"));
         condition |= str_equal(take_test_answer, literal("Yes"));
-        condition = temp_release(temp_mark, condition);
+        condition = temp_release(program_temp_mark, condition);
         take_then = condition != 0 || pending_error.load() != 0;
     } while (take_then && then_block_check(2));
 
@@ -121,7 +81,7 @@ void quiz_main() {
         do {
             int64_t condition =
                 str_equal(first_question_answer, literal("Do you want to take the stupid test?"));
-            condition = temp_release(temp_mark, condition);
+            condition = temp_release(program_temp_mark, condition);
             praise = condition != 0 || pending_error.load() != 0;
         } while (praise && then_block_check(7));
 

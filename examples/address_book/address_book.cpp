@@ -14,6 +14,7 @@
 #include "runtime/numbers/string_fill.h"
 #include "runtime/process/program_end.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/process/statement_frame.h"
 
 #include <cstring>
 
@@ -22,8 +23,6 @@ namespace {
 const char data_text[] = "\"Maria Lopez\",\"Lisbon\",\"Ann Smith\",\"Oslo\","
                          "\"Zoe Chen\",\"Taipei\",\"Bob Brown\",\"Leeds\"";
 int32_t data_position = 0;
-int32_t temp_mark = 0;
-
 rt_str* names[5] = {};
 rt_str* cities[5] = {};
 rt_str* nm = nullptr;
@@ -31,17 +30,6 @@ rt_str* ct = nullptr;
 rt_str* n_var = nullptr;
 rt_str* c_var = nullptr;
 rt_str* line_var = nullptr;
-
-rt_str* literal(const char* text) {
-    return str_from_text(text, int32_t(std::strlen(text)));
-}
-
-bool statement_end(int32_t line) {
-    temp_release(temp_mark, 0);
-    if (event_pending.load() == 0) return false;
-    statement_event_check(line);
-    return retry_statement.load() != 0;
-}
 
 void read_item(rt_str* variable) {
     read_data_string(reinterpret_cast<const uint8_t*>(data_text), &data_position,
@@ -64,7 +52,7 @@ void report_line(int32_t i) {
 } // namespace
 
 void address_book_main() {
-    temp_mark = temp_mark_now();
+    program_temp_mark = temp_mark_now();
     for (int i = 1; i <= 4; i++) {
         names[i] = variable();
         cities[i] = variable();
@@ -117,7 +105,7 @@ void address_book_main() {
         for (int j = 1; j <= 4 - i; j++) {
             bool swap = false;
             do
-                swap = temp_release(temp_mark, str_greater(names[j], names[j + 1])) != 0;
+                swap = temp_release(program_temp_mark, str_greater(names[j], names[j + 1])) != 0;
             while (statement_end(190));
             if (swap) {
                 std::swap(names[j], names[j + 1]);

@@ -1,15 +1,13 @@
 // LEVEL2.BAS, statement by statement.
 #include "examples/chain_pair/chain_pair.h"
-#include "examples/chain_pair/statement_frame.h"
 
 #include "runtime/core/run_state.h"
 #include "runtime/files/file_system.h"
 #include "runtime/process/program_end.h"
-
-using namespace chain_pair;
+#include "runtime/process/statement_frame.h"
 
 void level2_main() {
-    temp_mark = temp_mark_now();
+    program_temp_mark = temp_mark_now();
     do {
         if (print_item(literal("LEVEL2 runs with COMMAND$ = ")) && print_item(command_line))
             print_string(empty_string, 1);

@@ -1,12 +1,10 @@
 // MENU.BAS, statement by statement.
 #include "examples/chain_pair/chain_pair.h"
-#include "examples/chain_pair/statement_frame.h"
 
 #include "runtime/process/program_end.h"
+#include "runtime/process/statement_frame.h"
 #include "runtime/screen/image.h"
 #include "runtime/system/chain.h"
-
-using namespace chain_pair;
 
 namespace {
 
@@ -33,7 +31,7 @@ void print_at(int32_t row, int32_t column, const char* text, int32_t line) {
 } // namespace
 
 void menu_main() {
-    temp_mark = temp_mark_now();
+    program_temp_mark = temp_mark_now();
     do
         screen_statement(0, 0, 0, 0, 0, passed_mode);
     while (statement_end(20));

@@ -21,6 +21,7 @@
 #include "runtime/screen/image.h"
 #include "runtime/screen/key_line.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/process/statement_frame.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,7 +34,6 @@ struct regtype {
 };
 static_assert(sizeof(regtype) == 16);
 
-int32_t temp_mark = 0;
 regtype regs = {};
 int32_t start_ticks = 0; // START&
 int32_t ticks = 0;       // TICKS&
@@ -41,17 +41,6 @@ float last_x = 0.0f;
 float last_y = 0.0f;
 float phase = 0.0f;
 rt_str* k_var = nullptr; // K$
-
-rt_str* literal(const char* text) {
-    return str_from_text(text, int32_t(std::strlen(text)));
-}
-
-bool statement_end(int32_t line) {
-    temp_release(temp_mark, 0);
-    if (event_pending.load() == 0) return false;
-    statement_event_check(line);
-    return retry_statement.load() != 0;
-}
 
 // CINT: to the nearest integer, halves to even (the listing's values never leave the range).
 int32_t cint(float value) {
@@ -143,7 +132,7 @@ void show_ticks() {
 
 void drawing_board_main() {
     take_main_routine_lock();
-    temp_mark = temp_mark_now();
+    program_temp_mark = temp_mark_now();
     k_var = str_new(0, false);
     do
         screen_statement(12, 0, 0, 0, 0, 1);

@@ -18,12 +18,11 @@
 #include "runtime/screen/image.h"
 #include "runtime/screen/screen_readback.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/process/statement_frame.h"
 
 #include <cstring>
 
 namespace {
-
-int32_t temp_mark = 0;
 
 int16_t sprite[101] = {};
 float x_var = 0;
@@ -31,30 +30,12 @@ float c_var = 0;
 int32_t h_var = 0;
 int32_t c_long = 0;
 
-rt_str* literal(const char* text) {
-    return str_from_text(text, int32_t(std::strlen(text)));
-}
-
-bool statement_end(int32_t line) {
-    temp_release(temp_mark, 0);
-    if (event_pending.load() == 0) return false;
-    statement_event_check(line);
-    return retry_statement.load() != 0;
-}
-
-// The top of a THEN or ELSE block: the IF line's own check.
-bool then_block_check(int32_t line) {
-    if (event_pending.load() == 0) return false;
-    statement_event_check(line);
-    return retry_statement.load() != 0;
-}
-
 // WHILE INKEY$ = "": WEND
 void wait_for_key(int32_t line) {
     for (;;) {
         bool empty = false;
         do
-            empty = temp_release(temp_mark, str_equal(read_inkey(), literal(""))) != 0 &&
+            empty = temp_release(program_temp_mark, str_equal(read_inkey(), literal(""))) != 0 &&
                     pending_error.load() == 0;
         while (statement_end(line));
         if (!empty) return;
@@ -88,7 +69,7 @@ constexpr uint32_t view_fill_border = view_coordinates_given | view_fill_given |
 } // namespace
 
 void graphics_demo_main() {
-    temp_mark = temp_mark_now();
+    program_temp_mark = temp_mark_now();
 
     // ---- SCREEN 12 ----
     do
