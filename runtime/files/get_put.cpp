@@ -9,6 +9,7 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/files/file_errors.h"
 #include "runtime/files/file_table.h"
+#include "runtime/core/byte_order.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -129,8 +130,7 @@ int32_t string_record_header(int64_t length, uint8_t header[8]) {
     header[0] = uint8_t(value);
     header[1] = uint8_t(((value >> 8) & 0x7F) | 0x80);
     const uint64_t high = value >> 15;
-    for (int i = 0; i < 6; i++)
-        header[2 + i] = uint8_t(high >> (8 * i));
+    store_le(header + 2, high, 6);
     return 8;
 }
 
@@ -142,9 +142,7 @@ bool string_record_decode(const uint8_t* record, int64_t record_length, int64_t*
     *header_size = 2;
     if (word & 0x8000) {
         if (record_length < 8) return false;
-        uint64_t high = 0;
-        for (int i = 0; i < 6; i++)
-            high |= uint64_t(record[2 + i]) << (8 * i);
+        const uint64_t high = load_le(record + 2, 6);
         // 48 bits shifted by 15 fit in 63: the sum below cannot wrap.
         value = (word & 0x7FFF) | high << 15;
         *header_size = 8;

@@ -1,5 +1,6 @@
 // The packed block format of graphics GET and PUT (see the header).
 #include "runtime/graphics/block_format.h"
+#include "runtime/core/byte_order.h"
 
 #include <bit>
 #include <cstring>
@@ -86,10 +87,9 @@ void block_set_pixel(uint8_t* row, int32_t depth, int64_t plane_bytes, int64_t i
 }
 
 uint16_t block_load16(const uint8_t* at) {
-    return uint16_t(at[0] | at[1] << 8);
+    return uint16_t(load_le(at, 2));
 }
 
 void block_store16(uint8_t* at, uint16_t value) {
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
+    store_le(at, value, 2);
 }

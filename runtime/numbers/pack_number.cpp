@@ -6,6 +6,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/numbers/numbers_internal.h"
+#include "runtime/core/byte_order.h"
 
 #include <cstring>
 
@@ -22,8 +23,7 @@ rt_str* packed(const void* bytes, int len) {
 // Little-endian bytes of the low n bytes of v.
 rt_str* pack_low_bytes(uint64_t v, int n) {
     uint8_t b[8];
-    for (int i = 0; i < 8; i++)
-        b[i] = uint8_t(v >> (8 * i));
+    store_le(b, v, 8);
     return packed(b, n);
 }
 
@@ -35,8 +35,7 @@ bool read_low_bytes(const rt_str* s, int n, uint64_t* v) {
         raise_error(error_illegal_function_call);
         return false;
     }
-    for (int i = 0; i < n; i++)
-        *v |= uint64_t(s->data[i]) << (8 * i);
+    *v = load_le(s->data, size_t(n));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/core/run_state.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/system/chain_record.h"
+#include "runtime/core/byte_order.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,8 +43,8 @@ void append(byte_buffer& b, const void* bytes, size_t count) {
 }
 
 void append_word(byte_buffer& b, uint32_t value) {
-    const uint8_t word[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                             uint8_t(value >> 24)};
+    uint8_t word[4];
+    store_le(word, value, 4);
     append(b, word, 4);
 }
 
@@ -125,8 +126,7 @@ struct reader {
 
 bool read_word(reader& r, uint32_t* value) {
     if (r.count - r.at < 4) return false;
-    const uint8_t* p = r.bytes + r.at;
-    *value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    *value = uint32_t(load_le(r.bytes + r.at, 4));
     r.at += 4;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "runtime/system/chain_record.h"
 
 #include "runtime/screen/image.h"
+#include "runtime/core/byte_order.h"
 
 #include <cstring>
 
@@ -63,14 +64,10 @@ static_assert(at_reserved + 8 == chain_record_bytes, "the hand-over record is 17
 static_assert(at_draw_angle % 8 == 0 && at_draw_scale % 8 == 0, "doubles sit on 8-byte offsets");
 
 void put(uint8_t* out, size_t at, uint64_t value, size_t bytes) {
-    for (size_t i = 0; i < bytes; i++)
-        out[at + i] = uint8_t(value >> (8 * i));
+    store_le(out + at, value, bytes);
 }
 uint64_t get(const uint8_t* in, size_t at, size_t bytes) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < bytes; i++)
-        value |= uint64_t(in[at + i]) << (8 * i);
-    return value;
+    return load_le(in + at, bytes);
 }
 void put_float(uint8_t* out, size_t at, float value) {
     uint32_t bits = 0;
