@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a C++ source of the tree is not laid out as its .clang-format says.
 #
-#   tools/check_format.sh            checks every .cpp and .h under runtime/ program/ examples/ tests/
+#   tools/check_format.sh            checks every .cpp and .h under runtime/ program/ examples/ tests/ translator/
 #                                    bench/ tools/ and prints what clang-format would change
 #   tools/check_format.sh FILE...    checks only those files
 #
@@ -14,7 +14,7 @@ command -v clang-format >/dev/null ||
 
 files=("$@")
 if [ ${#files[@]} -eq 0 ]; then
-    mapfile -t files < <(find runtime program examples tests bench tools -type f \
+    mapfile -t files < <(find runtime program examples tests bench tools translator -type f \
         \( -name '*.cpp' -o -name '*.h' \) | sort)
 fi
 
