@@ -6,6 +6,7 @@
 #include "runtime/files/get_put.h"
 #include "runtime/files/record_locks.h"
 #include "runtime/files/text_files.h"
+#include "runtime/system/shell.h"
 #include "test_files_fixture.h"
 
 #include <signal.h>
@@ -369,6 +370,15 @@ TEST_F(FilesProcesses, LockedRangesRefuseTheOtherProgramsTransfers) {
     close_statement(1, 1);
     EXPECT_EQ(read_whole_file("t.txt"),
               "one\r\nlocked\r\n" + lines_text("before", 1, 1) + lines_text("after", 1, 1));
+}
+
+TEST_F(FilesProcesses, AShelledCommandSeesEveryLinePrintedBeforeIt) {
+    ASSERT_EQ(open_as("out.txt", open_output, 1), 0);
+    for (int i = 1; i <= 3; i++)
+        print_to_file(1, name_of("line " + std::to_string(i)), 0, 0, 1);
+    EXPECT_EQ(shell_function_hidden(name_of("sh -c \"cat out.txt > copy.txt\"")), 0);
+    EXPECT_EQ(take_error(), 0);
+    EXPECT_EQ(read_whole_file("copy.txt"), lines_text("line", 1, 3));
 }
 
 TEST_F(FilesProcesses, ACriticalErrorAndEndLeaveEveryLineInTheFile) {
