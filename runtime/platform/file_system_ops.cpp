@@ -65,6 +65,11 @@ int open_to_claim(const char* path) {
 int32_t claim_exclusively(const char* path, int* held) {
     *held = -1;
     for (int attempt = 0; attempt < max_claim_attempts; attempt++) {
+        // Only regular files are opened: opening a device can have effects of its own.
+        struct stat named = {};
+        if (stat(path, &named) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? fs_error(errno) : fs_ok;
+        if (!S_ISREG(named.st_mode)) return fs_ok;
         const int fd = open_to_claim(path);
         if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? fs_error(errno) : fs_ok;
         struct stat st = {};
