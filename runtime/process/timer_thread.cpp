@@ -61,9 +61,9 @@ void exit_sequence() {
         }
         sleep_ms(16);
     }
-    // Every write went straight to its file, so closing only releases descriptors and locks. A
-    // thread that never stopped may be inside a file operation: then the process end releases
-    // them instead.
+    // Closing writes out every file's buffered output and releases descriptors and locks. A
+    // thread that never stopped may be inside a file operation: then the files are left alone and
+    // end_process's before-end hook writes their output out once that operation is done.
     if (all_stopped) close_all_files();
     end_process(program_exit_code.load());
 }

@@ -9,6 +9,7 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/files/file_errors.h"
+#include "runtime/files/file_table.h"
 #include "runtime/platform/child_process.h"
 #include "runtime/platform/file_io.h"
 #include "runtime/platform/private_file.h"
@@ -115,6 +116,7 @@ struct launch {
 long start_program(launch& l, const char* folder, const char* name, const handover& h) {
     char path[path_capacity];
     if (!find_executable(folder, name, path, sizeof path)) return -1;
+    if (!flush_all_files()) return -1;
     snprintf(l.tag_argument, sizeof l.tag_argument, "%s%s", chain_tag, h.name);
     l.words[0] = path;
     l.words[l.count + 1] = l.tag_argument;

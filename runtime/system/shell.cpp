@@ -7,6 +7,7 @@
 #include "runtime/system/shell.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
+#include "runtime/files/file_table.h"
 #include "runtime/platform/child_process.h"
 #include "runtime/platform/threads.h"
 #include "runtime/system/shell_command.h"
@@ -35,7 +36,7 @@ void wait_for_full_screen(bool windowed) {
 
 // Starts the plan; the exit code when the form waits, 0 when it does not, 1 when nothing started.
 int64_t launch(const launch_plan& plan, shell_form form) {
-    if (plan.path.empty()) return failed_exit_code;
+    if (plan.path.empty() || !flush_all_files()) return failed_exit_code;
     std::vector<const char*> argv;
     for (const std::string& word : plan.argv)
         argv.push_back(word.c_str());
