@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +88,24 @@ std::string absolute_path(const std::string& path) {
 bool is_regular_file(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string find_ignoring_case(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return path;
+    const std::string folder = folder_of(path);
+    const std::string name = base_name(path);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return path;
+    std::string found = path;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = (path.find('/') == std::string::npos ? "" : folder + "/") + entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
 }
 
 std::string file_identity(const std::string& path) {

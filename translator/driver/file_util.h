@@ -20,6 +20,10 @@ std::string without_bas_extension(const std::string& path);
 std::string absolute_path(const std::string& path);
 
 bool is_regular_file(const std::string& path);
+// The path itself when it names a file; otherwise the one file of its folder whose name matches
+// its last component ignoring case (old programs name "PROG2.BAS" as "prog2.bas" and the other
+// way round); otherwise the path unchanged.
+std::string find_ignoring_case(const std::string& path);
 // Size, modification time, inode and device of a file as text ("-" when it does not exist): what a
 // build stamp keeps of a file too large to hash each time.
 std::string file_identity(const std::string& path);

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     translate_options options;
     options.console_only = cl.console;
     options.include_dirs = cl.include_dirs;
-    const translate_result translation = translate_program(cl.source, options);
+    const translate_result translation = translate_program(find_ignoring_case(cl.source), options);
     std::fputs(translation.diagnostics.c_str(), stderr);
     if (!translation.ok) return exit_refused;
 
