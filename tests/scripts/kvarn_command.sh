@@ -57,7 +57,22 @@ cp "$src/HELLO.BAS" "$src/hello.txt"
 code=0
 "$kvarn" --no-such-option "$src/HELLO.BAS" 2>/dev/null || code=$?
 [ "$code" = 2 ] || fail "unknown option: status $code"
-pass "usage faults: status 2, the source never overwritten"
+code=0
+"$kvarn" -o "$src/hello.txt" "$src/hello.txt" 2>/dev/null || code=$?
+[ "$code" = 2 ] && cmp -s "$src/hello.txt" "$src/HELLO.BAS" || fail "-o the source: status $code"
+# A pipe or device as the output is written to (the C++) or refused (an executable), never
+# replaced by a file.
+mkfifo "$test_tmp/pipe"
+cat "$test_tmp/pipe" >"$test_tmp/piped" &
+reader=$!
+"$kvarn" --emit-cpp -o "$test_tmp/pipe" "$src/HELLO.BAS" || fail "--emit-cpp into a pipe failed"
+wait "$reader"
+grep -q "int main" "$test_tmp/piped" && [ -p "$test_tmp/pipe" ] || fail "--emit-cpp replaced the pipe"
+code=0
+"$kvarn" -o "$test_tmp/pipe" "$src/HELLO.BAS" 2>"$test_tmp/err" || code=$?
+[ "$code" = 2 ] && [ -p "$test_tmp/pipe" ] && grep -q "not a regular file" "$test_tmp/err" ||
+    fail "an executable over a pipe: status $code, $(cat "$test_tmp/err")"
+pass "usage faults: status 2; the source, pipes and devices never overwritten"
 
 "$kvarn" --emit-cpp "$src/HELLO.BAS" || fail "--emit-cpp failed"
 grep -q "int main" "$src/HELLO.cpp" || fail "--emit-cpp wrote no program to HELLO.cpp"

@@ -7,7 +7,8 @@
 #include <string>
 
 bool read_file(const std::string& path, std::string* contents);
-// Writes contents to path through a temporary file and rename; mode is the new file's mode.
+// Writes contents to path through a temporary file and rename; mode is the new file's mode. A path
+// that names a device or a pipe is written to in place.
 bool write_file_replacing(const std::string& path, const std::string& contents, unsigned mode);
 
 // "a/b/c.bas" -> "a/b"; "c.bas" -> "."; "/c" -> "/".
@@ -20,6 +21,8 @@ std::string without_bas_extension(const std::string& path);
 std::string absolute_path(const std::string& path);
 
 bool is_regular_file(const std::string& path);
+// True when both paths exist and name one file.
+bool same_file(const std::string& a, const std::string& b);
 // The path itself when it names a file; otherwise the one file of its folder whose name matches
 // its last component ignoring case (old programs name "PROG2.BAS" as "prog2.bas" and the other
 // way round); otherwise the path unchanged.

@@ -176,6 +176,10 @@ int main(int argc, char** argv) {
 
     std::string output;
     if (!output_path(cl, argv[0], &output)) return exit_usage;
+    if (same_file(output, find_ignoring_case(cl.source))) {
+        std::fprintf(stderr, "kvarn: the output %s is the source itself\n", output.c_str());
+        return exit_usage;
+    }
 
     translate_options options;
     options.console_only = cl.console;

@@ -101,6 +101,14 @@ build_result build_program(const build_config& config, const std::string& cpp,
                            const std::string& name, const std::string& output, bool verbose) {
     build_result result;
     const auto start = std::chrono::steady_clock::now();
+    // The executable replaces only a regular file or a link: never a device, pipe or folder.
+    struct stat existing;
+    if (lstat(output.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISLNK(existing.st_mode)) {
+        result.status = build_status::not_written;
+        result.message = output + " exists and is not a regular file; name another output";
+        return result;
+    }
     const std::string folder = make_temp_folder("kvarn");
     if (folder.empty()) {
         result.status = build_status::not_written;
