@@ -131,6 +131,13 @@ int32_t check_locks(int32_t index, uint64_t first, uint64_t count, bool writing)
         last <= window.last)
         return 0;
     uint64_t free_until = 0;
+    // Most files have no lock at all: a look from byte 0 then covers every later transfer, in
+    // whatever order the records come.
+    if (fio_range_conflict(&file_handles[index], 0, 0, UINT64_MAX, writing, &free_until) == 0 &&
+        last <= free_until) {
+        window = lock_window{0, free_until, generation, 1};
+        return 0;
+    }
     const int32_t code =
         fio_range_conflict(&file_handles[index], first, last, UINT64_MAX, writing, &free_until);
     if (code != 0) {
