@@ -206,6 +206,15 @@ static void low_area_compact(size_t extra) {
     if (low_area_used + extra > low_area_top) string_memory_failure(critical_low_area_full);
 }
 
+void string_space_trim() {
+    if (!string_space) return;
+    string_space_compact(0);
+    // The same room a growth leaves: the live data at most half of the arena.
+    size_t want = 2 * string_space_used + string_slack_bytes;
+    if (want < initial_string_space_bytes) want = initial_string_space_bytes;
+    if (want < string_space_size) string_space_move_to(want);
+}
+
 void area_compact(bool low, size_t extra) {
     if (low)
         low_area_compact(extra);
