@@ -5,6 +5,7 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/process/startup.h"
+#include "test_invariant.h"
 #include "test_strings_fixture.h"
 
 #include <gmock/gmock.h>
@@ -363,6 +364,24 @@ TEST_F(Strings, ListsGrowPastTheirFirstBlock) {
     temp_release(mark, 0);
     for (int i = 1; i < 1000; i += 2)
         str_free(vars[size_t(i)]);
+}
+
+// A string freed twice would free whatever took its list slot and descriptor since; the shared
+// strings are never freed at all.
+TEST_F(Strings, FreeingTwiceOrFreeingASharedStringIsABrokenInvariant) {
+    SKIP_UNLESS_INVARIANTS_CHECKED();
+    rt_str* s = variable("twice");
+    str_free(s);
+    EXPECT_INVARIANT_BROKEN(str_free(s), "str_owns_slot");
+    rt_str* low = str_new_low(3, false);
+    str_free(low);
+    EXPECT_INVARIANT_BROKEN(str_free(low), "str_owns_slot");
+    EXPECT_INVARIANT_BROKEN(str_free(empty_string), "empty_string");
+    rt_str* t = str_new(2, true);
+    const int32_t index = t->temp_index;
+    t->temp_index = temp_list_count; // a stale index
+    EXPECT_INVARIANT_BROKEN(str_free(t), "s->temp_index > 0");
+    t->temp_index = index;
 }
 
 TEST_F(Strings, OverlongStringsAreOutOfStringSpace) {
