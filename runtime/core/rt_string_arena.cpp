@@ -278,7 +278,11 @@ rt_str* str_new(uint32_t len, bool temp) {
 }
 
 rt_str* str_new_low(uint32_t len, bool temp) {
-    if (uint64_t(low_area_used) + len > low_area_top) low_area_compact(len);
+    // A permanent string takes 4 more bytes below low_area_top for its descriptor: when the two
+    // do not fit, freed bytes are compacted away first, so the area counts as full (513 for the
+    // bytes, 514 for the descriptor) only when it is.
+    const size_t need = size_t(len) + (temp ? 0 : 4);
+    if (uint64_t(low_area_used) + need > low_area_top) low_area_compact(len);
     rt_str* s = descriptor_take();
     s->len = int32_t(len);
     s->data = low_area + low_area_used;

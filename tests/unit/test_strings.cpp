@@ -384,6 +384,23 @@ TEST_F(Strings, FreeingTwiceOrFreeingASharedStringIsABrokenInvariant) {
     t->temp_index = index;
 }
 
+// Room for the bytes but not for the descriptor below them: the freed bytes are compacted away
+// first instead of the area counting as full.
+TEST_F(Strings, APermanentLowStringMakesRoomForItsDescriptorToo) {
+    rt_str* gap = str_new_low(100, false);
+    rt_str* filler = str_new_low(low_area_top - low_area_used - 6, false);
+    ASSERT_EQ(low_area_top - low_area_used, 2u);
+    str_free(gap);
+    rt_str* s = str_new_low(1, false);
+    s->data[0] = 'z';
+    EXPECT_LE(low_area_used, low_area_top);
+    EXPECT_EQ(text_of(s), "z");
+    expect_low_desc(s);
+    expect_stores_consistent();
+    str_free(filler);
+    str_free(s);
+}
+
 TEST_F(Strings, OverlongStringsAreOutOfStringSpace) {
     rt_str* s = str_new(0x80000000u, true);
     EXPECT_EQ(pending_error.load(), 14);
