@@ -474,7 +474,8 @@ TEST_F(ChainFileTest, HostileHandOverFilesRestoreNothing) {
         {"a folder length past the end",
          edited([&](std::string& b) { set_word(b, 4, uint32_t(good.size())); }), 0600},
         {"a folder that does not exist",
-         edited([&](std::string& b) { b[8 + from_folder.size() - 1] = 'Q'; }), 0600},
+         // Temporary folder names end in a letter or digit, never in '#'.
+         edited([&](std::string& b) { b[8 + from_folder.size() - 1] = '#'; }), 0600},
         {"a zero byte in the folder", edited([](std::string& b) { b[9] = '\0'; }), 0600},
         {"page 9", edited([&](std::string& b) { set_word(b, first_page + 4, 9); }), 0600},
         {"a page twice", edited([&](std::string& b) {

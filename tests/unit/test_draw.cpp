@@ -349,6 +349,7 @@ TEST_F(DrawTest, XNestedTooDeepIsOverflow) {
     cursor(100, 100);
     // A string that runs itself: 8192 saved strings, then error 6.
     rt_str* self = str_new_low(4, false);
+    low_variables.push_back(self);
     self->data[0] = 'X';
     self->data[1] = ref_string;
     self->data[2] = uint8_t(self->low_desc_offset);

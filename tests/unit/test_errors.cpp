@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -265,6 +266,8 @@ void handler_three() {
 const event_handler test_handlers[] = {handler_one, handler_two, handler_three};
 
 TEST_F(errors, dispatch_drains_key_traps_and_runs_due_timers_once) {
+    std::fill(std::begin(handler_calls), std::end(handler_calls), 0);
+    sleep_wake.store(0);
     program_handlers = test_handlers;
     program_handler_count = 3;
     on_key_row& key = on_key_table[3];
