@@ -152,7 +152,10 @@ double val_function(const rt_str* s) {
     int t = 0;
     if (i < n && (p[i] == '-' || p[i] == '+')) text[t++] = char(p[i++]);
     int digits = 0;
-    int dropped = 0; // integer digits beyond the kept ones: each multiplies by ten
+    // Leading zeros are not kept (after the point each divides by ten); integer digits beyond the
+    // kept ones each multiply by ten.
+    int64_t scale = 0;
+    bool significant = false;
     bool point = false;
     bool any = false;
     for (; i < n; ++i) {
@@ -160,11 +163,16 @@ double val_function(const rt_str* s) {
         if (val_blank(c)) continue;
         if (c >= '0' && c <= '9') {
             any = true;
+            if (!significant && c == '0') {
+                if (point && scale > -100000) --scale;
+                continue;
+            }
+            significant = true;
             if (digits < 40) {
                 text[t++] = char(c);
                 ++digits;
-            } else if (!point) {
-                ++dropped;
+            } else if (!point && scale < 100000) {
+                ++scale;
             }
             continue;
         }
@@ -176,7 +184,7 @@ double val_function(const rt_str* s) {
         break;
     }
     if (!any) return 0;
-    int64_t exponent = dropped;
+    int64_t exponent = scale;
     if (i < n && (p[i] == 'E' || p[i] == 'e' || p[i] == 'D' || p[i] == 'd')) {
         ++i;
         while (i < n && val_blank(p[i]))

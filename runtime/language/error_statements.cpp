@@ -63,3 +63,10 @@ int16_t err_function() {
 int32_t erl_function() {
     return trap_erl;
 }
+
+void handler_end_check(int32_t line) {
+    if (!trap_handler_running) return;
+    raise_error(language_errors::no_resume);
+    // The dialog, whatever the trap: a running handler never takes an error.
+    statement_check(0, line);
+}

@@ -28,3 +28,6 @@ int32_t resume_to(int32_t target_id);
 void error_statement(double n);
 int16_t err_function();
 int32_t erl_function();
+// The module's code ran off its end: with a handler still running that is error 19 ("No RESUME"),
+// shown by the dialog with the line given (program_fall_off_end calls it before the ending).
+void handler_end_check(int32_t line);

@@ -6,12 +6,11 @@
 // close or Ctrl+Break during the wait ends the process through the same exit sequence (close
 // interception is switched off first, so the runtime, not the program, handles the close).
 #include "runtime/process/program_end.h"
-#include "runtime/core/error_trap.h"
-#include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/files/file_table.h"
 #include "runtime/input/bios_keyboard.h"
+#include "runtime/language/error_statements.h"
 #include "runtime/platform/threads.h"
 #include "runtime/screen/clear.h"
 #include "runtime/screen/image.h"
@@ -88,11 +87,7 @@ void system_statement() {
 }
 
 void program_fall_off_end(int32_t line) {
-    constexpr int32_t error_no_resume = 19;
-    if (trap_handler_running) {
-        raise_error(error_no_resume);
-        // The dialog: No ends the process; after Yes nothing follows but the end itself.
-        statement_check(0, line);
-    }
+    // Its dialog's No ends the process; after Yes nothing follows but the end itself.
+    handler_end_check(line);
     end_program();
 }
