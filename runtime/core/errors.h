@@ -28,6 +28,8 @@ constexpr int id_no = 7;
 constexpr int32_t error_illegal_function_call = 5;
 constexpr int32_t error_out_of_memory = 7;
 constexpr int32_t error_out_of_string_space = 14;
+// INPUT # at the end of a file, and INPUT at the end of standard input.
+constexpr int32_t error_input_past_end = 62;
 constexpr int32_t error_invalid_handle = 258;
 constexpr int32_t critical_fp_fault = 11; // a hardware arithmetic fault (division by zero)
 constexpr int32_t critical_out_of_memory = 257;

@@ -6,6 +6,7 @@
 // handler is installed and otherwise asleep in read(), turns that byte into the runtime's error
 // handling, which shows its box and ends the process.
 #include "runtime/platform/process.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 
 #include <fpu_control.h>
@@ -47,6 +48,7 @@ void fp_fault_signal(int) {
 } // namespace
 
 void end_process(int code) {
+    console_restore_terminal();
     fflush(nullptr);
     _exit(code);
 }

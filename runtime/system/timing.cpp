@@ -6,6 +6,7 @@
 #include "runtime/system/timing.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/runtime_clock.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 
 #include <cmath>
@@ -68,6 +69,8 @@ void delay_statement(double seconds) {
         return;
     }
     const double target_ms = seconds * 1000.0;
+    // A console program's output so far is seen while it waits, even through a pipe.
+    console_out_flush();
     double prev = start;
     for (;;) {
         const double now = double(timing.now_ms());
