@@ -1,8 +1,13 @@
 // Standard output and standard input of a console program.
 //
-// Invariants: in_start <= in_end <= sizeof in_buffer; the bytes in_buffer[in_start, in_end) were
-// read and not yet handed out. saved_terminal is valid once terminal_saved is set, and only then
-// is the terminal ever changed.
+// Output has a buffer of its own, written with write(2) when full, at every flush and, on a
+// terminal, at every line end: stdio's stdout costs several times more per call than a copy into
+// a buffer. A flush writes stdio's stdout as well, so anything printed through stdio is never
+// held back behind the console's bytes.
+//
+// Invariants: out_used <= sizeof out_buffer; in_start <= in_end <= sizeof in_buffer; the bytes
+// in_buffer[in_start, in_end) were read and not yet handed out. saved_terminal is valid once
+// terminal_saved is set, and only then is the terminal ever changed.
 #include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 
@@ -14,11 +19,31 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 // Large enough that a program printing short lines makes one write per few thousand of them.
-char out_buffer[1 << 16];
+uint8_t out_buffer[1 << 16];
+size_t out_used = 0;
+bool out_terminal = false;
+
+// Writes everything, however the kernel splits it. A reader that went away (EPIPE, SIGPIPE is
+// ignored) or a full disk drops the output: the program goes on as it would with a closed console.
+void write_all(const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t n = write(1, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        count -= size_t(n);
+    }
+}
+
+void drain_out_buffer() {
+    write_all(out_buffer, out_used);
+    out_used = 0;
+}
 
 uint8_t in_buffer[4096];
 size_t in_start = 0;
@@ -74,19 +99,30 @@ int fill(int timeout_ms) {
 } // namespace
 
 void console_out_setup() {
-    setvbuf(stdout, out_buffer, isatty(1) ? _IOLBF : _IOFBF, sizeof out_buffer);
+    out_terminal = isatty(1) == 1;
 }
 
 void console_out_write(const uint8_t* bytes, size_t count) {
-    if (count > 0) fwrite_unlocked(bytes, 1, count, stdout);
+    if (count >= sizeof out_buffer - out_used) {
+        drain_out_buffer();
+        if (count >= sizeof out_buffer) {
+            write_all(bytes, count);
+            return;
+        }
+    }
+    memcpy(out_buffer + out_used, bytes, count);
+    out_used += count;
 }
 
 void console_out_byte(uint8_t byte) {
-    putc_unlocked(byte, stdout);
+    if (out_used == sizeof out_buffer) drain_out_buffer();
+    out_buffer[out_used++] = byte;
+    if (byte == '\n' && out_terminal) drain_out_buffer();
 }
 
 void console_out_flush() {
     fflush(stdout);
+    drain_out_buffer();
 }
 
 bool console_in_is_terminal() {

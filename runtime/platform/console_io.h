@@ -1,19 +1,19 @@
 // The process's standard streams as the console of a console program: buffered output on
 // stdout, and standard input read byte by byte, as lines or as single keys.
 //
-// Output goes through stdio's stdout, so end_process's fflush writes whatever is still buffered;
-// every writer is the program thread. Input has one reader, the program thread; it keeps its own
-// buffer (bytes read ahead stay for the next read) and folds every line end (CR, LF or CR LF)
-// into one 13. On a terminal, key mode (INKEY$) turns off the terminal's line editing and echo;
-// line mode gives them back, and so does every way the process ends (end_process, or a signal
-// that would kill it), so a shell is never left without echo.
+// Output is buffered here and written to descriptor 1; end_process flushes it. Every writer is the
+// program thread, and a flush from another thread happens only once it has stopped. Input has one
+// reader, the program thread; it keeps its own buffer (bytes read ahead stay for the next read) and
+// folds every line end (CR, LF or CR LF) into one 13. On a terminal, key mode (INKEY$) turns off
+// the terminal's line editing and echo; line mode gives them back, and so does every way the
+// process ends (end_process, or a signal that would kill it), so a shell is never left without
+// echo.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// Buffers stdout in large blocks when it is not a terminal, by lines when it is. Must run before
-// anything is written to stdout.
+// Output is written in large blocks when stdout is not a terminal, by lines when it is.
 void console_out_setup();
 void console_out_write(const uint8_t* bytes, size_t count);
 void console_out_byte(uint8_t byte);

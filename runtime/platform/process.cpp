@@ -49,6 +49,7 @@ void fp_fault_signal(int) {
 
 void end_process(int code) {
     console_restore_terminal();
+    console_out_flush();
     fflush(nullptr);
     _exit(code);
 }

@@ -36,18 +36,15 @@ inline bool then_block_check(int32_t line) {
     return retry_statement.load() != 0;
 }
 
-// One PRINT item copied into a fresh holder, pre-checked, printed and freed. False when an error
-// is pending after the copy: the rest of the statement is skipped.
+// One PRINT item, pre-checked and printed. False when an error is pending (raised while the item
+// was computed, or by the print): the rest of the statement is skipped. print_string neither keeps
+// nor changes its string and makes no strings while it prints, so the item is printed where it
+// is, without a copy.
 inline bool print_item(rt_str* value) {
-    rt_str* holder = str_assign(str_new(0, false), value);
-    if (pending_error.load() != 0) {
-        str_free(holder);
-        return false;
-    }
-    print_fit_check(holder);
-    print_string(holder, 0);
-    str_free(holder);
-    return true;
+    if (pending_error.load() != 0) return false;
+    print_fit_check(value);
+    print_string(value, 0);
+    return pending_error.load() == 0;
 }
 
 // PRINT of one literal text and the line end.

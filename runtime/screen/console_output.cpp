@@ -20,8 +20,12 @@ constexpr int32_t console_columns = 80;
 constexpr int32_t console_rows = 25;
 constexpr int32_t tab_stop_columns = 8;
 
+// Bell, TAB, line feed, home, form feed, carriage return and the four cursor moves.
+constexpr uint32_t control_code_bits = 1u << 7 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12 |
+                                       1u << 13 | 1u << 28 | 1u << 29 | 1u << 30 | 1u << 31;
+
 bool is_control_code(uint8_t code) {
-    return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+    return code < 32 && (control_code_bits >> code & 1) != 0;
 }
 
 // One ordinary character with the wrap rules; true when the line was ended after it.
@@ -70,6 +74,25 @@ void console_newline(img_rec* img) {
 
 void console_print(img_rec* img, const uint8_t* bytes, int32_t length, int32_t newline,
                    bool controls) {
+    // Most prints: text without control codes that ends before the last column, in one copy.
+    const int32_t x = img->cursor_x;
+    if (!img->wrap_pending && length < img->width - x) {
+        int32_t n = 0;
+        if (controls)
+            while (n < length && !is_control_code(bytes[n]))
+                n++;
+        else
+            n = length;
+        if (n == length) {
+            console_out_write(bytes, size_t(length));
+            if (newline) {
+                console_newline(img);
+            } else {
+                set_cursor_x(img, x + length);
+            }
+            return;
+        }
+    }
     if (img->wrap_pending) {
         if (length > 0) {
             console_newline(img);
