@@ -9,6 +9,7 @@
 // in_buffer[in_start, in_end) were read and not yet handed out. saved_terminal is valid once
 // terminal_saved is set, and only then is the terminal ever changed.
 #include "runtime/platform/console_io.h"
+#include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
 
 #include <poll.h>
@@ -28,12 +29,22 @@ uint8_t out_buffer[1 << 16];
 size_t out_used = 0;
 bool out_terminal = false;
 
-// Writes everything, however the kernel splits it. A reader that went away (EPIPE, SIGPIPE is
-// ignored) or a full disk drops the output: the program goes on as it would with a closed console.
+// Set once the reader of standard output has gone: nothing is written any more.
+bool out_broken = false;
+// The status a shell shows for a writer its pipe's reader left behind (128 + SIGPIPE).
+constexpr int broken_pipe_exit_code = 141;
+
+// Writes everything, however the kernel splits it. When the reader has gone (EPIPE; SIGPIPE
+// itself is ignored) the program ends, as a program printing into "| head" is expected to; any
+// other failure (a full disk) drops the output and the program goes on.
 void write_all(const uint8_t* bytes, size_t count) {
-    while (count > 0) {
+    while (count > 0 && !out_broken) {
         const ssize_t n = write(1, bytes, count);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EPIPE) {
+            out_broken = true;
+            end_process(broken_pipe_exit_code);
+        }
         if (n <= 0) return;
         bytes += n;
         count -= size_t(n);

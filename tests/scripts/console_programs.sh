@@ -105,6 +105,14 @@ run inkey inkey "$tmp/in"
 expect_file inkey "$tmp/out" $' 97  98  13  113 \n'
 pass "INKEY\$ reads standard input"
 
+# A reader that stops reading ends the program (as for any writer into "| head").
+set +o pipefail
+lines=$(env -u DISPLAY timeout 20 "$probe" forever </dev/null 2>"$tmp/err" | head -n 3 |
+    tr '\n' ,; echo " ${PIPESTATUS[0]}")
+set -o pipefail
+[ "$lines" = "line,line,line, 141" ] || fail "endless output into head: '$lines' ($(cat "$tmp/err"))"
+pass "a reader that goes away ends the program"
+
 # A program driven by another over pipes: each prompt arrives before the program waits for its
 # answer (stdout is flushed before standard input is read).
 coproc probe_proc { env -u DISPLAY timeout 20 "$probe" session 2>&1; }

@@ -30,6 +30,7 @@
 //             20 PRINT ASC(K$);
 //             30 IF K$ <> "q" THEN 10
 //             40 PRINT
+//   forever   10 PRINT "line": GOTO 10
 // Every program ends with END.
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
@@ -212,13 +213,21 @@ void inkey_program() {
     while (statement_end(40));
 }
 
+void forever_program() {
+    for (;;) {
+        do
+            print_line("line");
+        while (statement_end(10));
+    }
+}
+
 struct probe_program {
     const char* name;
     void (*run)();
 };
 const probe_program programs[] = {
     {"session", session_program}, {"numbers", numbers_program}, {"error", error_program},
-    {"window", window_program},   {"inkey", inkey_program},
+    {"window", window_program},   {"inkey", inkey_program},     {"forever", forever_program},
 };
 
 void program_main() {
