@@ -8,7 +8,7 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/process/startup.h"
-#include "runtime/process/statement_frame.h"
+#include "runtime/language/frame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,8 +56,9 @@ void console_print_vs_fputs(benchmark::State& state) {
             quiet_stdout quiet;
             const double start = thread_seconds();
             for (int i = 0; i < lines; i++) {
-                print_line("Hello, world");
-                statement_end(10);
+                print_item(literal("Hello, world"));
+                print_end();
+                stmt_end(1, 10);
             }
             fflush(stdout);
             console_s += thread_seconds() - start;

@@ -9,6 +9,8 @@
 // A program whose screen is hidden has no window to show a prompt in: with a console window it
 // asks on the console for Enter, and a console-only program just ends, its output flushed.
 #include "runtime/process/program_end.h"
+#include "runtime/core/error_trap.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_ring.h"
@@ -84,4 +86,30 @@ void end_program() {
     console_out_flush();
     exit_requested.store(1);
     park_program_thread();
+}
+
+void end_statement() {
+    end_program();
+}
+
+void stop_statement() {
+    end_program();
+}
+
+void system_statement() {
+    close_all_files();
+    close_intercepted.store(0);
+    console_out_flush();
+    exit_requested.store(1);
+    park_program_thread();
+}
+
+void program_fall_off_end(int32_t line) {
+    constexpr int32_t error_no_resume = 19;
+    if (trap_handler_running) {
+        raise_error(error_no_resume);
+        // The dialog: No ends the process; after Yes nothing follows but the end itself.
+        statement_check(0, line);
+    }
+    end_program();
 }

@@ -9,16 +9,10 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
+#include "runtime/language/frame.h"
 #include "runtime/screen/text_output.h"
 
 #include <cstdint>
-#include <cstring>
-
-inline int32_t program_temp_mark = 0;
-
-inline rt_str* literal(const char* text) {
-    return str_from_text(text, int32_t(std::strlen(text)));
-}
 
 // The end of every statement. True when the statement must run again.
 inline bool statement_end(int32_t line) {
@@ -34,17 +28,6 @@ inline bool then_block_check(int32_t line) {
     if (event_pending.load() == 0) return false;
     statement_event_check(line);
     return retry_statement.load() != 0;
-}
-
-// One PRINT item, pre-checked and printed. False when an error is pending (raised while the item
-// was computed, or by the print): the rest of the statement is skipped. print_string neither keeps
-// nor changes its string and makes no strings while it prints, so the item is printed where it
-// is, without a copy.
-inline bool print_item(rt_str* value) {
-    if (pending_error.load() != 0) return false;
-    print_fit_check(value);
-    print_string(value, 0);
-    return pending_error.load() == 0;
 }
 
 // PRINT of one literal text and the line end.
