@@ -12,12 +12,14 @@
 #include "runtime/core/error_trap.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/event_traps.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/message_box.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 std::atomic<int32_t> pending_error{0};
 std::atomic<int32_t> event_pending{0};
@@ -122,6 +124,23 @@ bool in_critical_band(int32_t n) {
 
 constexpr int critical_exit_code = 1;
 
+// A console program has nobody to answer a dialog: its text goes to stderr, after everything the
+// program printed before it, and the program ends as a failure (exit code 1) through the exit
+// sequence, which closes its files.
+[[noreturn]] void console_error_exit(char* text, const char* title) {
+    static const char question[] = "\nContinue?";
+    const size_t len = strlen(text);
+    const size_t question_len = sizeof question - 1;
+    if (len >= question_len && strcmp(text + len - question_len, question) == 0)
+        text[len - question_len] = '\0';
+    console_out_flush();
+    fprintf(stderr, "%s\n%s\n", title, text);
+    fflush(stderr);
+    program_exit_code.store(1);
+    exit_requested.store(1);
+    park_program_thread();
+}
+
 } // namespace
 
 const char* error_message(int32_t n) {
@@ -186,7 +205,9 @@ void error_dialog() {
     const int32_t n = pending_error.load();
     char text[256];
     char title[64];
-    if (error_dialog_text(n, error_line, text, sizeof text, title, sizeof title)) {
+    const bool critical = error_dialog_text(n, error_line, text, sizeof text, title, sizeof title);
+    if (options.console_only) console_error_exit(text, title);
+    if (critical) {
         show_message_box(text, title, mb_ok);
         end_process(critical_exit_code);
     }
@@ -229,7 +250,7 @@ void statement_event_check(int32_t line) {
 }
 
 int show_message_box(const char* text, const char* title, uint32_t flags) {
-    // Hosted mode, which would write the box to a result file instead, is off in this program.
+    // Hosted mode, which would write the box to a result file instead, is not built.
     return platform_message_box(text, title, (flags & 0xF) == mb_yes_no);
 }
 

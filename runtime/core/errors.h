@@ -29,6 +29,8 @@ constexpr int32_t error_illegal_function_call = 5;
 constexpr int32_t error_out_of_memory = 7;
 constexpr int32_t error_division_by_zero = 11;
 constexpr int32_t error_out_of_string_space = 14;
+// INPUT # at the end of a file, and INPUT at the end of standard input.
+constexpr int32_t error_input_past_end = 62;
 constexpr int32_t error_invalid_handle = 258;
 // A hardware arithmetic fault (division by zero): shown as critical through critical_error; the
 // same number raised by raise_error (arithmetic, ERROR 11) is an ordinary error.

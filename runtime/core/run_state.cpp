@@ -3,7 +3,7 @@
 #include "runtime/core/run_state.h"
 #include "runtime/platform/threads.h"
 
-const program_options options = {false, false, false, false, 0};
+program_options options = {false, false, false, false, 0};
 
 std::atomic<uint8_t> exit_requested{0};
 std::atomic<uint8_t> stop_program{0};

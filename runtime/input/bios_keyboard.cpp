@@ -10,6 +10,7 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/input/key_events.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 
 #include <chrono>
@@ -110,8 +111,34 @@ void key_queue_reset() {
     key_queue_reset_locked();
 }
 
+namespace {
+
+// A console-only program takes its keys from standard input: a terminal is switched to single
+// keys without echo, and what was printed is shown before the program looks for a key. At the end
+// of input there is never a key again; a loop waiting for one then sleeps instead of spinning.
+rt_str* read_console_key() {
+    constexpr uint32_t end_of_input_rest_ms = 10;
+    const bool terminal = console_in_is_terminal();
+    if (terminal) {
+        console_in_key_mode(true);
+        console_out_flush();
+    }
+    uint8_t key = 0;
+    const int got = console_in_byte(&key, false);
+    if (got != console_in_got) {
+        sleep_ms(got == console_in_end ? end_of_input_rest_ms : 0);
+        return str_new(0, true);
+    }
+    rt_str* s = str_new(1, true);
+    s->data[0] = key;
+    return s;
+}
+
+} // namespace
+
 rt_str* read_inkey() {
     if (pending_error.load() != 0) return str_new(0, true);
+    if (options.console_only) return read_console_key();
     // Give up the time slice: programs poll INKEY$ in tight loops.
     sleep_ms(options.hosted_mode ? 20 : 0);
     uint8_t character = 0, scan = 0;

@@ -63,9 +63,9 @@ inline int32_t then_check(int32_t if_id, int32_t line) {
     return statement_check(if_id, line);
 }
 
-// PRINT: each item is one call; a comma is print_comma(), the line end print_end(). A string item
-// is copied into a holder first, so an error while making it prints nothing; false when an error
-// is pending (the rest of the statement is then skipped).
+// PRINT: each item is one call; a comma is print_comma(), the line end print_end(). An item made
+// while an error is pending prints nothing; false when an error is pending (the rest of the
+// statement is then skipped).
 bool print_item(rt_str* value);
 bool print_item(int16_t value);
 bool print_item(int32_t value);

@@ -7,16 +7,13 @@
 #include "runtime/screen/text_output.h"
 
 bool print_item(rt_str* value) {
-    // A holder first: an error while the item's text is made must print nothing of it.
-    rt_str* holder = str_assign(str_new(0, false), value);
-    if (pending_error.load() != 0) {
-        str_free(holder);
-        return false;
-    }
-    print_fit_check(holder);
-    print_string(holder, 0);
-    str_free(holder);
-    return true;
+    // An error while the item's text was made prints nothing of it. print_string neither keeps
+    // nor changes its string and makes no strings while it prints, so the item is printed where
+    // it is: a copy into a holder would cost more than the print itself on the console.
+    if (pending_error.load() != 0) return false;
+    print_fit_check(value);
+    print_string(value, 0);
+    return pending_error.load() == 0;
 }
 
 bool print_item(int16_t value) {

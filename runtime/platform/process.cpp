@@ -6,6 +6,7 @@
 // handler is installed and otherwise asleep in read(), turns that byte into the runtime's error
 // handling, which shows its box and ends the process.
 #include "runtime/platform/process.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 
 #include <fpu_control.h>
@@ -48,6 +49,8 @@ void fp_fault_signal(int) {
 } // namespace
 
 void end_process(int code) {
+    console_restore_terminal();
+    console_out_flush();
     if (void (*const before_end)() = before_end_hook.load()) before_end();
     fflush(nullptr);
     _exit(code);

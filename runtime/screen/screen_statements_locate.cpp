@@ -5,6 +5,7 @@
 // keeping its text and colours, as old programs that assumed a 50-row screen expect. Cursor
 // visibility and shape belong to the whole screen, so on a screen page every page gets them.
 // All values are checked before anything changes.
+#include "runtime/screen/console_output.h"
 #include "runtime/screen/image.h"
 
 #include "runtime/core/errors.h"
@@ -57,6 +58,16 @@ void locate_statement(int32_t row, int32_t column, int32_t cursor, int32_t start
     const img_rec* rec = write_image();
     int32_t rows = image_text_rows(rec);
     int32_t columns = columns_of(rec);
+    if (rec->console) {
+        // A stream has no rows to go back to: only the column can be reached, by spaces.
+        if (((passed & passed_row) && (row < 1 || row > rows)) ||
+            ((passed & passed_column) && (column < 1 || column > columns))) {
+            raise_error(error_illegal_function_call);
+            return;
+        }
+        if (passed & passed_column) console_to_column(write_image(), column);
+        return;
+    }
 
     if (passed & locate_passed_row) {
         if (row < rec->top_row) {

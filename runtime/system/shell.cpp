@@ -10,6 +10,7 @@
 #include "runtime/core/shell_wait.h"
 #include "runtime/files/file_table.h"
 #include "runtime/platform/child_process.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 #include "runtime/system/shell_command.h"
 #include "runtime/system/system_errors.h"
@@ -50,6 +51,8 @@ int64_t launch(const launch_plan& plan, shell_form form) {
         full_screen_request.store(0);
         wait_for_full_screen(true);
     }
+    // What the program printed to standard output comes before anything the command prints.
+    if (!form.hidden) console_out_flush();
     const long pid = spawn_process(plan.path.c_str(), argv.data(), form.hidden);
     int64_t result = pid < 0 ? failed_exit_code : 0;
     if (pid >= 0 && form.waits) {

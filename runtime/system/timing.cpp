@@ -7,6 +7,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/runtime_clock.h"
 #include "runtime/platform/clock.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 
 #include <cmath>
@@ -78,6 +79,8 @@ void delay_statement(double seconds) {
         return;
     }
     const double target_ns = seconds * 1e9;
+    // A console program's output so far is seen while it waits, even through a pipe.
+    console_out_flush();
     int64_t prev = start;
     for (;;) {
         const int64_t now = timing.now_ns();
