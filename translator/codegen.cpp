@@ -160,6 +160,8 @@ struct generator {
     void line(const std::string& text) {
         body += std::string(size_t(indent) * 4, ' ') + text + "\n";
     }
+    // A label of the generated control flow; some are never jumped to.
+    void place(const std::string& label) { line(label + ": __attribute__((unused));"); }
     std::string fresh(const char* prefix) { return std::string(prefix) + std::to_string(++unique); }
 
     void source_comment(const stmt& s) {
@@ -766,7 +768,7 @@ struct generator {
             std::string back = "rt_" + std::to_string(id);
             framed(s, stmt_line("if (!kv_gosub(" + std::to_string(id) + ")) break;") +
                           stmt_line("goto " + label_name(s.text) + ";"));
-            line(back + ":;");
+            place(back);
             return;
         }
         case sk::return_:
@@ -925,10 +927,10 @@ struct generator {
         block(part(s, 0));
         bool has_else = !part(s, 1).empty();
         if (has_else) line("goto " + end_label + ";");
-        line(else_label + ":;");
+        place(else_label);
         if (has_else) {
             block(part(s, 1));
-            line(end_label + ":;");
+            place(end_label);
         }
     }
 
@@ -965,7 +967,7 @@ struct generator {
         text += stmt_line("default: break;");
         text += stmt_line("}");
         framed(s, text);
-        if (gosub) line("rt_" + std::to_string(id) + ":;");
+        if (gosub) place("rt_" + std::to_string(id));
     }
 
     void for_statement(const stmt& s) {
@@ -992,7 +994,7 @@ struct generator {
         text = stmt_line("{ " + ct + " kv_value = " + convert(from, var.t, s.pos) + ";") + text +
                stmt_line("if (pending_error.load() == 0) " + var.c + " = kv_value; }");
         framed(s, text);
-        line(top + ":");
+        place(top);
         line("if (pending_error.load() == 0 && (" + step + " >= 0 ? " + var.c + " > " + limit +
              " : " + var.c + " < " + limit + ")) goto " + done + ";");
         loops.push_back({'F', done});
@@ -1001,7 +1003,7 @@ struct generator {
         line("// NEXT");
         framed(s, stmt_line(var.c + " = kv_add(" + var.c + ", " + step + ");"));
         line("goto " + top + ";");
-        line(done + ":;");
+        place(done);
     }
 
     void locals_or_globals(const std::string& decl) {
@@ -1014,13 +1016,13 @@ struct generator {
     void while_statement(const stmt& s) {
         std::string n = std::to_string(++unique);
         std::string top = "while_" + n, done = "wend_" + n;
-        line(top + ":");
+        place(top);
         condition_jump(s, s.e[0], false, done);
         loops.push_back({'W', done});
         block(part(s, 0));
         loops.pop_back();
         line("goto " + top + ";");
-        line(done + ":;");
+        place(done);
     }
 
     // Evaluates a condition in the statement's frame and jumps to target when it is
@@ -1039,7 +1041,7 @@ struct generator {
     void do_statement(const stmt& s) {
         std::string n = std::to_string(++unique);
         std::string top = "do_" + n, done = "loop_" + n;
-        line(top + ":");
+        place(top);
         if (s.flag == 1) condition_jump(s, s.e[0], false, done);
         if (s.flag == 2) condition_jump(s, s.e[0], true, done);
         loops.push_back({'D', done});
@@ -1052,7 +1054,7 @@ struct generator {
             condition_jump(s, s.e[0], false, top);
         else
             line("goto " + top + ";");
-        line(done + ":;");
+        place(done);
     }
 
     void exit_statement(const stmt& s) {
@@ -1119,9 +1121,9 @@ struct generator {
             }
             block(c.body);
             line("goto " + done + ";");
-            line(next + ":;");
+            place(next);
         }
-        line(done + ":;");
+        place(done);
     }
 
     std::string case_test(const value& sel, const case_clause::test& t, source_pos pos) {
