@@ -18,7 +18,8 @@ declare -A allowed=(
     [files]="numbers screen input core platform"
     [machine]="display graphics numbers screen input core platform"
     [system]="files display graphics numbers screen input core platform"
-    [process]="system machine files graphics display numbers screen input core platform"
+    [language]="system machine files graphics display numbers screen input core platform"
+    [process]="language system machine files graphics display numbers screen input core platform"
 )
 
 faults=0
