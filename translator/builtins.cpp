@@ -64,6 +64,8 @@ const builtin_function builtin_functions[] = {
     {"SEEK", "i", vt::i32, "int32_t(seek_function(%1))"},
     {"CSRLIN", "", vt::i16, "int16_t(csrlin_function())"},
     {"POS", "n", vt::i16, "int16_t(pos_function())"},
+    {"ERR", "", vt::i16, "err_function()"},
+    {"ERL", "", vt::i32, "erl_function()"},
     // Array bounds take an array name: the generator writes their calls itself.
     {"LBOUND", "", vt::i32, ""},
     {"UBOUND", "", vt::i32, ""},

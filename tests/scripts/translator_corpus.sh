@@ -18,7 +18,7 @@ while IFS= read -r program; do
     name=${program%.bas}
     folder=$(dirname "$program")
     if [ -f "$name.diag" ]; then
-        if (cd "$folder" && "$kvarn" "$(basename "$program")") >/dev/null 2>"$test_tmp/diag"; then
+        if (cd "$folder" && "$kvarn" --emit-cpp -o - "$(basename "$program")") >/dev/null 2>"$test_tmp/diag"; then
             echo "FAIL: $program was accepted"
             failures=$((failures + 1))
             continue
@@ -32,7 +32,7 @@ while IFS= read -r program; do
         done <"$name.diag"
         continue
     fi
-    if ! "$kvarn" "$program" >"$test_tmp/program.cpp" 2>"$test_tmp/diag"; then
+    if ! "$kvarn" --emit-cpp -o - "$program" >"$test_tmp/program.cpp" 2>"$test_tmp/diag"; then
         echo "FAIL: $program was refused:"
         sed 's/^/  | /' "$test_tmp/diag"
         failures=$((failures + 1))
