@@ -81,8 +81,7 @@ const builtin_statement builtin_statements[] = {
     {kw::MKDIR, "s", "mkdir_statement(%1)", 1},
     {kw::RMDIR, "s", "rmdir_statement(%1)", 1},
     {kw::FILES, "s", "files_statement(%1, %p)", 0},
-    {kw::SLEEP, "d", "kv_sleep(%1, %p)", 0},
-    {kw::BEEP, "", "kv_beep()", 0},
+    {kw::SLEEP, "d", "sleep_statement(%1, %p != 0)", 0},
 };
 const int builtin_statement_count = int(sizeof builtin_statements / sizeof builtin_statements[0]);
 

@@ -740,7 +740,10 @@ struct generator {
         case sk::line_input:
         case sk::error_:
         case sk::on_goto:
+        case sk::on_event:
             return 1;
+        case sk::open:
+            return 4;
         case sk::let:
         case sk::swap:
             return 2;
@@ -759,7 +762,7 @@ struct generator {
             int32_t lid = label_id(s.text);
             if (lid) place("s_" + std::to_string(lid));
             if (targets_here.count(s.text))
-                line(label_name(s.text) + ":;");
+                place(label_name(s.text));
             else
                 line("// " + s.text);
             return;
@@ -828,6 +831,16 @@ struct generator {
             return;
         case sk::on_error:
             on_error(s);
+            return;
+        case sk::open:
+            open_statement(s);
+            return;
+        case sk::close:
+            close_statement(s);
+            return;
+        case sk::on_event:
+        case sk::event_on:
+            event_statement(s);
             return;
         case sk::resume:
             resume(s);
@@ -902,8 +915,16 @@ struct generator {
     }
 
     void print(const stmt& s) {
-        if (s.file_number >= 0 || s.using_format >= 0 || s.flag == 1) {
-            error(s.pos, "This statement is not supported yet: PRINT #, PRINT USING and WRITE");
+        if (s.flag == 1) {
+            write_statement(s);
+            return;
+        }
+        if (s.using_format >= 0) {
+            print_using(s);
+            return;
+        }
+        if (s.file_number >= 0) {
+            print_to_file(s);
             return;
         }
         std::string text;
@@ -921,6 +942,153 @@ struct generator {
         }
         if (newline) text += stmt_line("kv_print_end();");
         framed(s, text);
+    }
+
+    // PRINT #: each item goes out with its separator; numbers as their STR$ and a blank.
+    void print_to_file(const stmt& s) {
+        std::string number = int32_arg(s.file_number);
+        std::string text = stmt_line("int32_t kv_file = " + number + ";");
+        bool newline = true;
+        for (size_t i = 0; i < s.items.size(); i++) {
+            const print_item& item = s.items[i];
+            bool last = i + 1 == s.items.size();
+            std::string zone = item.separator == ',' ? "1" : "0";
+            std::string end = last && item.separator == 0 ? "1" : "0";
+            if (item.tab >= 0) {
+                std::string n = int32_arg(item.tab);
+                text += stmt_line("print_to_file(kv_file, spaces(" + n + "), 0, " + zone + ", " +
+                                  end + ");");
+            } else if (item.value >= 0) {
+                value v = expression(item.value);
+                if (v.t == vt::str)
+                    text += stmt_line("print_to_file(kv_file, " + v.c + ", 0, " + zone + ", " +
+                                      end + ");");
+                else if (is_numeric(v.t))
+                    text += stmt_line("print_to_file(kv_file, kv_str(" + v.c + "), 1, " + zone +
+                                      ", " + end + ");");
+            } else {
+                text += stmt_line("print_to_file(kv_file, empty_string, 0, " + zone + ", " + end +
+                                  ");");
+            }
+            newline = item.separator == 0;
+        }
+        if (s.items.empty() || !newline)
+            text +=
+                s.items.empty() ? stmt_line("print_to_file(kv_file, empty_string, 0, 0, 1);") : "";
+        framed(s, text);
+    }
+
+    // PRINT USING: the items formatted through the template into one string, then printed.
+    void print_using(const stmt& s) {
+        value tmpl = string_value(s.using_format);
+        std::string text = stmt_line("rt_str* kv_template = " + tmpl.c + ";");
+        text += stmt_line("rt_str* kv_out = str_new(0, true);");
+        text += stmt_line("int32_t kv_at = 0;");
+        bool newline = true;
+        for (const print_item& item : s.items) {
+            if (item.value >= 0) {
+                value v = expression(item.value);
+                std::string call;
+                switch (v.t) {
+                case vt::str:
+                    call = "using_string";
+                    break;
+                case vt::i16:
+                case vt::i32:
+                    call = "using_integer";
+                    break;
+                case vt::f32:
+                    call = "using_single";
+                    break;
+                case vt::f64:
+                    call = "using_double";
+                    break;
+                default:
+                    continue;
+                }
+                text += stmt_line("kv_at = " + call + "(kv_template, kv_at, " + v.c + ", kv_out);");
+            } else if (item.tab >= 0) {
+                error(s.pos, "TAB and SPC cannot be used with PRINT USING");
+            }
+            newline = item.separator == 0;
+        }
+        std::string end = newline ? "1" : "0";
+        if (s.file_number >= 0)
+            text += stmt_line("print_to_file(" + int32_arg(s.file_number) + ", kv_out, 0, 0, " +
+                              end + ");");
+        else
+            text += stmt_line("print_string(kv_out, " + end + ");");
+        framed(s, text);
+    }
+
+    // WRITE: items separated by commas, strings in quotes, numbers without their blanks.
+    void write_statement(const stmt& s) {
+        std::string text = stmt_line("rt_str* kv_out = str_new(0, true);");
+        bool first = true;
+        for (const print_item& item : s.items) {
+            if (item.value < 0) continue;
+            value v = expression(item.value);
+            if (v.t != vt::str && !is_numeric(v.t)) continue;
+            if (!first) text += stmt_line("kv_out = str_concat(kv_out, kv_lit(\",\", 1));");
+            first = false;
+            text += stmt_line("kv_out = str_concat(kv_out, kv_write_item(" + v.c + "));");
+        }
+        if (s.file_number >= 0)
+            text += stmt_line("print_to_file(" + int32_arg(s.file_number) + ", kv_out, 0, 0, 1);");
+        else
+            text += stmt_line("print_string(kv_out, 1);");
+        framed(s, text);
+    }
+
+    void open_statement(const stmt& s) {
+        value name = string_value(s.e[0]);
+        std::string number = int32_arg(s.e[1]);
+        std::string length = s.e[2] >= 0 ? "int64_t(" + int32_arg(s.e[2]) + ")" : "int64_t(-1)";
+        std::string given = s.e[2] >= 0 ? "1" : "0";
+        std::string mode = std::to_string(s.flag & 15);
+        if (s.e[3] >= 0) mode = "kv_open_mode(" + string_value(s.e[3]).c + ")";
+        framed(s, stmt_line("open_statement(" + name.c + ", " + mode + ", " +
+                            std::to_string((s.flag >> 4) & 15) + ", " +
+                            std::to_string((s.flag >> 8) & 15) + ", " + number + ", " + length +
+                            ", " + given + ");"));
+    }
+
+    void close_statement(const stmt& s) {
+        std::string text;
+        for (int32_t e : s.e)
+            text += stmt_line("close_statement(" + int32_arg(e) + ", 1);");
+        if (s.e.empty()) text = stmt_line("close_statement(0, 0);");
+        framed(s, text);
+    }
+
+    void event_statement(const stmt& s) {
+        const char* verb[] = {"on", "off", "stop"};
+        std::string text;
+        if (s.kind == sk::on_event) {
+            const std::string& target = s.targets[0];
+            int32_t id = 0;
+            auto& labels = cur == 0 ? label_ids : module_label_ids;
+            auto it = labels.find(target);
+            if (it != labels.end()) id = it->second;
+            if (target == "0")
+                id = 0;
+            else if (!id) {
+                error(s.target_pos[0], "Label not defined: " + target);
+                return;
+            }
+            value v = numeric(s.e[0]);
+            if (s.text == "TIMER")
+                text = "on_timer_gosub(" + convert(v, vt::f64, s.pos) + ", " + std::to_string(id) +
+                       ");";
+            else
+                text =
+                    "on_key_gosub(" + convert(v, vt::i32, s.pos) + ", " + std::to_string(id) + ");";
+        } else if (s.text == "TIMER") {
+            text = std::string("timer_") + verb[s.flag] + "();";
+        } else {
+            text = std::string("key_trap_") + verb[s.flag] + "(" + int32_arg(s.e[0]) + ");";
+        }
+        framed(s, stmt_line(text));
     }
 
     // target = value, with the conversion the target's type needs.
@@ -1321,7 +1489,21 @@ struct generator {
 
     void input_statement(const stmt& s) {
         if (s.file_number >= 0) {
-            error(s.pos, "This statement is not supported yet: INPUT #");
+            std::string number = int32_arg(s.file_number);
+            std::string text = stmt_line("int32_t kv_file = " + number + ";");
+            for (int32_t e : s.e) {
+                value v = expression_target(e);
+                if (v.t == vt::str) {
+                    text += stmt_line("input_string_field(kv_file, " + v.c + ");");
+                } else if (is_numeric(v.t)) {
+                    char buf[16];
+                    std::snprintf(buf, sizeof buf, "0x%08Xu", input_type_code(v.t));
+                    text += stmt_line("{ double kv_value = input_file_number(kv_file, " +
+                                      std::string(buf) + "); if (pending_error.load() == 0) " +
+                                      v.c + " = " + cpp_type(v.t) + "(kv_value); }");
+                }
+            }
+            framed(s, text);
             return;
         }
         std::string prompt = "? ";

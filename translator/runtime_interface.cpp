@@ -263,6 +263,26 @@ template <class T> inline void kv_swap(T& a, T& b) {
     if (pending_error.load() == 0) std::swap(a, b);
 }
 inline rt_str* kv_new_string() { return str_new(0, false); }
+// WRITE's form of an item: a string in quotes, a number without its blanks.
+inline rt_str* kv_write_item(rt_str* s) {
+    return str_concat(str_concat(kv_lit("\"", 1), s), kv_lit("\"", 1));
+}
+template <class T> inline rt_str* kv_write_item(T v) {
+    rt_str* text = kv_str(v);
+    return text->len > 0 && text->data[0] == ' ' ? str_mid(text, 2, 0, false) : text;
+}
+// The old OPEN's mode letter.
+inline int32_t kv_open_mode(const rt_str* mode) {
+    int c = mode->len > 0 ? std::toupper(mode->data[0]) : 0;
+    switch (c) {
+    case 'O': return 4;
+    case 'I': return 3;
+    case 'A': return 5;
+    case 'R': return 1;
+    case 'B': return 2;
+    default: raise_error(54); return 0;
+    }
+}
 // The address of a value passed where a variable is expected: it lives to the end of the
 // full expression that makes the call.
 template <class T> inline T* kv_addr(T&& v) { return &v; }
