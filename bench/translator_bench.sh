@@ -46,7 +46,7 @@ cpu_seconds() {
 # program that ends with the key prompt is given a key once its window is up (keys before the
 # prompt are dropped, so one is sent every half second); waiting costs next to no CPU.
 program_seconds() {
-    /usr/bin/time -f "%U %S" -o "$work/time" "$1" >"$work/last.out" 2>"$work/last.err" &
+    /usr/bin/time -f "%U %S" -o "$work/time" "$1" </dev/null >"$work/last.out" 2>"$work/last.err" &
     local pid=$! w
     while kill -0 "$pid" 2>/dev/null; do
         sleep 0.5
@@ -70,7 +70,7 @@ have_pcbasic=0
 empty_pcbasic=0
 if command -v pcbasic >/dev/null; then
     have_pcbasic=1
-    empty_pcbasic=$(cpu_seconds pcbasic "$work/EMPTY.BAS" -n -q -o="$work/pcbasic.out")
+    empty_pcbasic=$(cpu_seconds pcbasic "$work/EMPTY.BAS" -n -q -o="$work/pcbasic.out" </dev/null)
 fi
 
 cxx=$(sed -n 's/^cxx //p' "$conf")
@@ -94,7 +94,9 @@ while read -r name ours_reps cpp_reps pc_reps goal; do
     pc="n/a"
     if [ "$have_pcbasic" = 1 ]; then
         with_reps "$listing" "$pc_reps" "$work/${name}_pc.bas"
-        if t=$(cpu_seconds timeout 600 pcbasic "$work/${name}_pc.bas" -n -q -o="$work/pcbasic.out") &&
+        # PC-BASIC reads standard input: keep it off this loop's list.
+        if t=$(cpu_seconds timeout 600 pcbasic "$work/${name}_pc.bas" -n -q -o="$work/pcbasic.out" \
+            </dev/null) &&
             ! grep -qiE "error|illegal|syntax|overflow|out of" "$work/pcbasic.out"; then
             pc=$(per_rep "$t" "$empty_pcbasic" "$pc_reps")
         fi
@@ -147,9 +149,9 @@ for level in -O0 -O1 -O2; do
     # Until its window is up: kvarn, the compiler and the program's start.
     start=$(date +%s.%N)
     /usr/bin/time -f "%U %S" -o "$work/time" "$private/kvarn" --run "$private/BIG.BAS" \
-        >/dev/null 2>"$work/big.err" &
+        </dev/null >/dev/null 2>"$work/big.err" &
     big=$!
-    if ! w=$(timeout 120 xdotool search --sync --onlyvisible --classname '^rt_window$' 2>/dev/null | head -n 1); then
+    if ! w=$(timeout 600 xdotool search --sync --onlyvisible --classname '^rt_window$' 2>/dev/null | head -n 1); then
         echo "kvarn $level: no window:"
         head -n 5 "$work/big.err"
         kill "$big" 2>/dev/null || true
