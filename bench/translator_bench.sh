@@ -108,9 +108,9 @@ while read -r name ours_reps cpp_reps pc_reps goal; do
     printf '%-8s %14s %14s %14s %10s %12s  %s\n' "$name" "$ours" "$cpp" "$pc" "$kc" "$pk" "$goal"
     [ "$ours" != refused ] || sed 's/^/    /' "$work/$name.kvarn.err" | head -n 3
 done <<'EOF'
-sieve 300 20000 1 within 2x of C++
-strings 300 3000 2 within 3x of C++
-mandel 5 100 1 -
+sieve 20000 20000 1 within 2x of C++
+strings 5000 5000 2 within 3x of C++
+mandel 20 100 1 -
 EOF
 
 # ---- the 1,000-line program: from kvarn to running, at each optimisation ----
@@ -166,10 +166,10 @@ for level in -O0 -O1 -O2; do
     # /usr/bin/time counts kvarn and the compiler (waited-for children) and the program.
     cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$work/time")
     elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-    with_reps bench/basic/sieve.bas 300 "$private/sieve.bas"
+    with_reps bench/basic/sieve.bas 5000 "$private/sieve.bas"
     sieve="refused"
     if "$private/kvarn" "$private/sieve.bas" 2>/dev/null; then
-        t=$(program_seconds "$private/sieve") && sieve=$(per_rep "$t" "$empty_ours" 300)
+        t=$(program_seconds "$private/sieve") && sieve=$(per_rep "$t" "$empty_ours" 5000)
     fi
     mark=""
     [ "$level" != "$current" ] || mark="  (kvarn's)"
