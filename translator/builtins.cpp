@@ -64,6 +64,9 @@ const builtin_function builtin_functions[] = {
     {"SEEK", "i", vt::i32, "int32_t(seek_function(%1))"},
     {"CSRLIN", "", vt::i16, "int16_t(csrlin_function())"},
     {"POS", "n", vt::i16, "int16_t(pos_function())"},
+    // Array bounds take an array name: the generator writes their calls itself.
+    {"LBOUND", "", vt::i32, ""},
+    {"UBOUND", "", vt::i32, ""},
 };
 const int builtin_function_count = int(sizeof builtin_functions / sizeof builtin_functions[0]);
 

@@ -596,6 +596,10 @@ struct generator {
             }
             return call_function(e, pr, *info);
         }
+        if (e.text.compare(0, 2, "FN") == 0) {
+            error(e.pos, "Function not defined: " + e.text);
+            return value{"int16_t(0)", vt::i16};
+        }
         if (e.has_parens) {
             int32_t s = array_symbol(e, int(e.args.size()), true);
             if (syms[size_t(s)].dims < 0)
@@ -609,10 +613,6 @@ struct generator {
             std::string array_name = syms[size_t(s)].cpp;
             v.c = "kv_at(" + array_name + ", " + subscripts(e) + ")";
             return v;
-        }
-        if (e.text.compare(0, 2, "FN") == 0) {
-            error(e.pos, "Function not defined: " + e.text);
-            return value{"int16_t(0)", vt::i16};
         }
         std::string key = key_of(e.text, e.suffix, false);
         int32_t s = find(key);
@@ -686,6 +686,12 @@ struct generator {
 
     // ---- statements --------------------------------------------------------------------------
 
+    // A statement's block; a statement cut short by a syntax error may lack it.
+    static const std::vector<int32_t>& part(const stmt& s, size_t i) {
+        static const std::vector<int32_t> none;
+        return i < s.blocks.size() ? s.blocks[i] : none;
+    }
+
     void block(const std::vector<int32_t>& list) {
         for (int32_t s : list)
             statement(s);
@@ -698,6 +704,28 @@ struct generator {
 
     void jump_target(const std::string& label, source_pos pos) {
         if (!labels_here.count(label)) error(pos, "Label not defined: " + label);
+    }
+
+    static size_t expressions_needed(sk kind) {
+        switch (kind) {
+        case sk::if_:
+        case sk::while_:
+        case sk::do_:
+        case sk::select:
+        case sk::randomize:
+        case sk::line_input:
+        case sk::error_:
+        case sk::on_goto:
+            return 1;
+        case sk::let:
+        case sk::swap:
+            return 2;
+        case sk::for_:
+        case sk::mid_assign:
+            return 4;
+        default:
+            return 0;
+        }
     }
 
     void statement(int32_t id) {
@@ -716,6 +744,7 @@ struct generator {
         default:
             break;
         }
+        if (s.e.size() < expressions_needed(s.kind)) return; // cut short by a syntax error
         source_comment(s);
         switch (s.kind) {
         case sk::print:
@@ -893,12 +922,12 @@ struct generator {
         line("if (!kv_then) goto " + else_label + ";");
         indent--;
         line("}");
-        block(s.blocks[0]);
-        bool has_else = s.blocks.size() > 1 && !s.blocks[1].empty();
+        block(part(s, 0));
+        bool has_else = !part(s, 1).empty();
         if (has_else) line("goto " + end_label + ";");
         line(else_label + ":;");
         if (has_else) {
-            block(s.blocks[1]);
+            block(part(s, 1));
             line(end_label + ":;");
         }
     }
@@ -967,7 +996,7 @@ struct generator {
         line("if (pending_error.load() == 0 && (" + step + " >= 0 ? " + var.c + " > " + limit +
              " : " + var.c + " < " + limit + ")) goto " + done + ";");
         loops.push_back({'F', done});
-        block(s.blocks[0]);
+        block(part(s, 0));
         loops.pop_back();
         line("// NEXT");
         framed(s, stmt_line(var.c + " = kv_add(" + var.c + ", " + step + ");"));
@@ -988,7 +1017,7 @@ struct generator {
         line(top + ":");
         condition_jump(s, s.e[0], false, done);
         loops.push_back({'W', done});
-        block(s.blocks[0]);
+        block(part(s, 0));
         loops.pop_back();
         line("goto " + top + ";");
         line(done + ":;");
@@ -1014,7 +1043,7 @@ struct generator {
         if (s.flag == 1) condition_jump(s, s.e[0], false, done);
         if (s.flag == 2) condition_jump(s, s.e[0], true, done);
         loops.push_back({'D', done});
-        block(s.blocks[0]);
+        block(part(s, 0));
         loops.pop_back();
         line("// LOOP");
         if (s.flag == 3)

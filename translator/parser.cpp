@@ -63,7 +63,10 @@ struct parser {
     struct depth_guard {
         parser& ps;
         explicit depth_guard(parser& p) : ps(p) {
-            if (++ps.depth > parser_depth_limit) ps.fail("Nesting too deep");
+            if (++ps.depth > parser_depth_limit) {
+                ps.depth--;
+                ps.fail("Nesting too deep");
+            }
         }
         ~depth_guard() { ps.depth--; }
     };
@@ -558,7 +561,7 @@ struct parser {
             int32_t id = new_stmt(sk::data, pos);
             st(id).text = cur().text;
             if (!prog.data.empty() || data_count > 0) prog.data += ",";
-            prog.data += cur().text;
+            prog.data += data_items(cur().text);
             data_count++;
             advance();
             body.push_back(id);
@@ -653,6 +656,29 @@ struct parser {
         fail(std::string("This statement is not supported yet: ") + keyword_text(k));
     }
     int data_count = 0;
+
+    // The items of one DATA statement, without the blanks around unquoted items.
+    static std::string data_items(const std::string& text) {
+        std::string out, item;
+        bool quoted = false;
+        auto flush = [&]() {
+            size_t b = item.find_first_not_of(" \t");
+            size_t e = item.find_last_not_of(" \t");
+            out += b == std::string::npos ? std::string() : item.substr(b, e - b + 1);
+            item.clear();
+        };
+        for (char c : text) {
+            if (c == '"') quoted = !quoted;
+            if (c == ',' && !quoted) {
+                flush();
+                out += ',';
+                continue;
+            }
+            item += c;
+        }
+        flush();
+        return out;
+    }
 
     std::string label_target() {
         const token& t = cur();
@@ -1403,6 +1429,8 @@ struct parser {
         pr.suffix = cur().suffix;
         advance();
         pr.params = parameter_list();
+        for (auto& pm : pr.params)
+            pm.by_value = true; // DEF FN takes copies
         if (accept_op("=")) {
             pr.single_line_value = expression();
             prog.procs.push_back(std::move(pr));

@@ -40,6 +40,15 @@ extern bool trap_unwinding;
 // A module-level statement id the unwinding carries (RETURN line from an event handler), or 0.
 extern int32_t trap_pending_jump;
 
+// The line the dialog shows for the error being re-raised by ON ERROR GOTO 0 inside the handler
+// (the failing statement's line), 0 when the check's own line is meant.
+extern int32_t trap_dialog_line;
+
+// True when a pending error would go to the program's handler rather than the dialog.
+inline bool error_trap_wanted() {
+    return trap_handler != 0 && !trap_handler_running;
+}
+
 // The statement check of a frame that knows its statement id: the hold loop, the error trap (or
 // the dialog), event handlers, unwinding. Returns the jump described above. Program thread only.
 int32_t statement_check(int32_t id, int32_t line);

@@ -9,6 +9,7 @@
 // it must not take that for success. Only the program thread waits for a person: an alert from
 // any other thread is shown by a box of its own, so the frames and the exit sequence go on.
 #include "runtime/core/errors.h"
+#include "runtime/core/error_trap.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/event_traps.h"
 #include "runtime/platform/message_box.h"
@@ -41,6 +42,7 @@ const error_text error_messages[] = {
     {8, "Label not defined"},
     {9, "Subscript out of range"},
     {10, "Duplicate definition"},
+    {11, "Division by zero"},
     {12, "Illegal in direct mode"},
     {13, "Type mismatch"},
     {14, "Out of string space"},
@@ -145,13 +147,24 @@ bool critical_error_text(int32_t n, const char** text, char* title, int title_si
     return false;
 }
 
+void critical_error(int32_t n) {
+    const char* text = nullptr;
+    char title[64];
+    if (!critical_error_text(n, &text, title, sizeof title)) {
+        text = error_message(n);
+        snprintf(title, sizeof title, "Critical Error");
+    }
+    show_message_box(text, title, mb_system_modal);
+    end_process(critical_exit_code);
+}
+
 int32_t raise_error(int32_t n) {
     const char* text = nullptr;
     char title[64];
-    if (critical_error_text(n, &text, title, sizeof title)) {
-        show_message_box(text, title, mb_system_modal);
-        end_process(critical_exit_code);
-    }
+    // Division by zero from arithmetic (and ERROR 11) is an ordinary, trappable error; only the
+    // hardware fault route ends the process with it, through critical_error.
+    if (n != error_division_by_zero && critical_error_text(n, &text, title, sizeof title))
+        critical_error(n);
     if (n <= 0) n = error_illegal_function_call;
     int32_t expected = 0;
     if (!pending_error.compare_exchange_strong(expected, n)) return expected;
@@ -188,7 +201,7 @@ void error_dialog() {
     pending_error.store(0);
 }
 
-void statement_event_check(int32_t line) {
+void statement_check_hold() {
     // Acquire: whatever another thread recorded before it raised event_pending (a due trap, an
     // error) is seen by the reads below.
     event_pending.exchange(0, std::memory_order_acquire);
@@ -197,7 +210,17 @@ void statement_event_check(int32_t line) {
         if (stop_program.load() != 0) park_program_thread();
         sleep_ms(10);
     }
+}
+
+void statement_event_check(int32_t line) {
+    statement_check_hold();
     if (pending_error.load() != 0) {
+        // A check inside a statement (a wait) leaves a trappable error to the statement's own end,
+        // whose frame knows where the handler is.
+        if (error_trap_wanted()) {
+            event_pending.store(1);
+            return;
+        }
         error_line = uint32_t(line);
         error_dialog();
         return;

@@ -43,8 +43,6 @@ extern std::atomic<uint32_t> blink_counter;
 // Display-retrace flags read through the emulated display-status port.
 extern std::atomic<uint32_t> retrace_pulse;
 extern std::atomic<uint32_t> retrace_active;
-// Non-zero while a shell command started by the program runs (-1 once the last frame was built).
-extern std::atomic<int32_t> shell_wait_state;
 // The exit code the exit sequence ends the process with; no statement of this program sets it.
 extern std::atomic<int32_t> program_exit_code;
 

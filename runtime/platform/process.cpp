@@ -20,6 +20,7 @@ namespace {
 int fault_pipe[2] = {-1, -1};
 std::atomic<void (*)()> fault_callback{nullptr};
 std::atomic<bool> fault_watcher_running{false};
+std::atomic<void (*)()> before_end_hook{nullptr};
 
 void fault_watcher() {
     char byte = 0;
@@ -47,8 +48,13 @@ void fp_fault_signal(int) {
 } // namespace
 
 void end_process(int code) {
+    if (void (*const before_end)() = before_end_hook.load()) before_end();
     fflush(nullptr);
     _exit(code);
+}
+
+void set_before_end_hook(void (*hook)()) {
+    before_end_hook.store(hook);
 }
 
 bool executable_path(char* buf, size_t size) {

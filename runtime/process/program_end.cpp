@@ -6,6 +6,8 @@
 // close or Ctrl+Break during the wait ends the process through the same exit sequence (close
 // interception is switched off first, so the runtime, not the program, handles the close).
 #include "runtime/process/program_end.h"
+#include "runtime/core/error_trap.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/files/file_table.h"
@@ -68,4 +70,29 @@ void end_program() {
     windowed_ending();
     exit_requested.store(1);
     park_program_thread();
+}
+
+void end_statement() {
+    end_program();
+}
+
+void stop_statement() {
+    end_program();
+}
+
+void system_statement() {
+    close_all_files();
+    close_intercepted.store(0);
+    exit_requested.store(1);
+    park_program_thread();
+}
+
+void program_fall_off_end(int32_t line) {
+    constexpr int32_t error_no_resume = 19;
+    if (trap_handler_running) {
+        raise_error(error_no_resume);
+        // The dialog: No ends the process; after Yes nothing follows but the end itself.
+        statement_check(0, line);
+    }
+    end_program();
 }

@@ -142,7 +142,7 @@ void start_or_die(const char* name, void (*entry)()) {
 void (*program_main)() = nullptr;
 
 void on_floating_point_fault() {
-    raise_error(critical_fp_fault);
+    critical_error(critical_fp_fault);
 }
 
 // Every translated program starts here: the floating-point unit is set to the precision BASIC

@@ -211,7 +211,7 @@ TEST_F(errors, critical_error_shows_its_box_and_ends_the_process_with_code_1) {
     EXPECT_EXIT(
         {
             no_display none;
-            raise_error(11);
+            critical_error(11);
         },
         testing::ExitedWithCode(1), "Critical Error\nDivision by zero");
 }
