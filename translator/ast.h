@@ -84,6 +84,11 @@ enum class sk : uint8_t {
     on_error,    // text target ("0" disables)
     resume,      // flag 0 plain, 1 NEXT, 2 to text
     error_,      // e[0]
+    open,        // e[0] name, e[1] number, e[2] record length or -1, e[3] old-form mode or -1;
+                 // flag: mode | access << 4 | lock << 8
+    close,       // e: file numbers (none: every file)
+    event_on,    // text: TIMER or KEY; e[0] the key number or -1; flag 0 ON, 1 OFF, 2 STOP
+    on_event,    // text: TIMER or KEY; e[0] seconds or key number; targets[0] handler
     nothing,     // an empty statement (a lone ':' or a skipped declaration)
 };
 

@@ -64,6 +64,8 @@ const builtin_function builtin_functions[] = {
     {"SEEK", "i", vt::i32, "int32_t(seek_function(%1))"},
     {"CSRLIN", "", vt::i16, "int16_t(csrlin_function())"},
     {"POS", "n", vt::i16, "int16_t(pos_function())"},
+    {"ERR", "", vt::i16, "err_function()"},
+    {"ERL", "", vt::i32, "erl_function()"},
     // Array bounds take an array name: the generator writes their calls itself.
     {"LBOUND", "", vt::i32, ""},
     {"UBOUND", "", vt::i32, ""},
@@ -79,8 +81,7 @@ const builtin_statement builtin_statements[] = {
     {kw::MKDIR, "s", "mkdir_statement(%1)", 1},
     {kw::RMDIR, "s", "rmdir_statement(%1)", 1},
     {kw::FILES, "s", "files_statement(%1, %p)", 0},
-    {kw::SLEEP, "d", "kv_sleep(%1, %p)", 0},
-    {kw::BEEP, "", "kv_beep()", 0},
+    {kw::SLEEP, "d", "sleep_statement(%1, %p != 0)", 0},
 };
 const int builtin_statement_count = int(sizeof builtin_statements / sizeof builtin_statements[0]);
 

@@ -146,7 +146,10 @@ struct generator {
     int unique = 0;
     std::vector<loop_info> loops;
     std::set<std::string> labels_here;
-    std::set<std::string> targets_here; // labels some statement jumps to
+    std::set<std::string> targets_here;                         // labels some statement jumps to
+    std::map<std::string, int32_t> label_ids, module_label_ids; // a label's statement id
+    std::vector<int32_t> ids_here; // every statement id of the function, for its dispatch
+    int32_t next_id = 0;
     std::vector<int32_t> gosubs_here;
     bool any_return_label = false;
 
@@ -160,9 +163,13 @@ struct generator {
     void line(const std::string& text) {
         body += std::string(size_t(indent) * 4, ' ') + text + "\n";
     }
+    // A label of the generated control flow; some are never jumped to.
+    void place(const std::string& label) { line(label + ": __attribute__((unused));"); }
     std::string fresh(const char* prefix) { return std::string(prefix) + std::to_string(++unique); }
 
+    int32_t last_line = 0;
     void source_comment(const stmt& s) {
+        if (cur == 0) last_line = s.line;
         std::string where = "line " + std::to_string(s.line);
         const auto& files = diags.files;
         if (s.pos.file >= 0 && size_t(s.pos.file) < files.size()) {
@@ -173,13 +180,30 @@ struct generator {
         line("// " + where);
     }
 
-    // The statement frame around body text.
-    void framed(const stmt& s, const std::string& text) {
+    // The statement frame around body text: the statement's id label, its body (a break leaves
+    // it), its end with the statement check, and the label RESUME NEXT comes back to.
+    int32_t framed(const stmt& s, const std::string& text) {
+        int32_t id = new_id();
+        place("s_" + std::to_string(id));
         line("do {");
         indent++;
         body += text;
         indent--;
-        line("} while (kv_end(mark, " + std::to_string(s.line) + "));");
+        line("} while (false);");
+        statement_end(id, s.line);
+        return id;
+    }
+    int32_t new_id() {
+        int32_t id = ++next_id;
+        ids_here.push_back(id);
+        return id;
+    }
+    std::map<int32_t, bool> ends_here;
+    void statement_end(int32_t id, int32_t basic_line) {
+        ends_here[id] = true;
+        line("if ((jump = stmt_end(" + std::to_string(id) + ", " + std::to_string(basic_line) +
+             ")) != 0) goto dispatch;");
+        place("n_" + std::to_string(id));
     }
     std::string stmt_line(const std::string& text) const {
         return std::string(size_t(indent + 1) * 4, ' ') + text + "\n";
@@ -716,7 +740,10 @@ struct generator {
         case sk::line_input:
         case sk::error_:
         case sk::on_goto:
+        case sk::on_event:
             return 1;
+        case sk::open:
+            return 4;
         case sk::let:
         case sk::swap:
             return 2;
@@ -731,12 +758,15 @@ struct generator {
     void statement(int32_t id) {
         stmt& s = prog.stmts[size_t(id)];
         switch (s.kind) {
-        case sk::label:
+        case sk::label: {
+            int32_t lid = label_id(s.text);
+            if (lid) place("s_" + std::to_string(lid));
             if (targets_here.count(s.text))
-                line(label_name(s.text) + ":;");
+                place(label_name(s.text));
             else
                 line("// " + s.text);
             return;
+        }
         case sk::nothing:
         case sk::data:
         case sk::meta:
@@ -758,15 +788,15 @@ struct generator {
             return;
         case sk::goto_:
             jump_target(s.text, s.pos);
-            line("kv_end(mark, " + std::to_string(s.line) + ");");
-            line("goto " + label_name(s.text) + ";");
+            goto_statement(s);
             return;
         case sk::gosub: {
             jump_target(s.text, s.pos);
-            std::string back = "rt_" + std::to_string(id);
-            framed(s, stmt_line("if (!kv_gosub(" + std::to_string(id) + ")) break;") +
-                          stmt_line("goto " + label_name(s.text) + ";"));
-            line(back + ":;");
+            int32_t back = ++next_id;
+            framed(s, stmt_line("if (gosub_push(" + std::to_string(back) + ")) goto " +
+                                label_name(s.text) + ";"));
+            ids_here.push_back(back);
+            place("s_" + std::to_string(back));
             return;
         }
         case sk::return_:
@@ -791,10 +821,35 @@ struct generator {
             exit_statement(s);
             return;
         case sk::end:
-        case sk::stop:
-        case sk::system:
-            line("end_program();");
+            framed(s, stmt_line("end_statement();"));
             return;
+        case sk::stop:
+            framed(s, stmt_line("stop_statement();"));
+            return;
+        case sk::system:
+            framed(s, stmt_line("system_statement();"));
+            return;
+        case sk::on_error:
+            on_error(s);
+            return;
+        case sk::open:
+            open_statement(s);
+            return;
+        case sk::close:
+            close_statement(s);
+            return;
+        case sk::on_event:
+        case sk::event_on:
+            event_statement(s);
+            return;
+        case sk::resume:
+            resume(s);
+            return;
+        case sk::error_: {
+            value v = numeric(s.e[0]);
+            framed(s, stmt_line("error_statement(" + convert(v, vt::f64, s.pos) + ");"));
+            return;
+        }
         case sk::dim:
         case sk::redim:
             dim_statement(s);
@@ -860,8 +915,16 @@ struct generator {
     }
 
     void print(const stmt& s) {
-        if (s.file_number >= 0 || s.using_format >= 0 || s.flag == 1) {
-            error(s.pos, "This statement is not supported yet: PRINT #, PRINT USING and WRITE");
+        if (s.flag == 1) {
+            write_statement(s);
+            return;
+        }
+        if (s.using_format >= 0) {
+            print_using(s);
+            return;
+        }
+        if (s.file_number >= 0) {
+            print_to_file(s);
             return;
         }
         std::string text;
@@ -874,11 +937,158 @@ struct generator {
                 value v = expression(item.value);
                 if (v.t != vt::none) text += stmt_line("kv_print(" + v.c + ");");
             }
-            if (item.separator == ',') text += stmt_line("print_next_zone();");
+            if (item.separator == ',') text += stmt_line("print_comma();");
             newline = item.separator == 0;
         }
         if (newline) text += stmt_line("kv_print_end();");
         framed(s, text);
+    }
+
+    // PRINT #: each item goes out with its separator; numbers as their STR$ and a blank.
+    void print_to_file(const stmt& s) {
+        std::string number = int32_arg(s.file_number);
+        std::string text = stmt_line("int32_t kv_file = " + number + ";");
+        bool newline = true;
+        for (size_t i = 0; i < s.items.size(); i++) {
+            const print_item& item = s.items[i];
+            bool last = i + 1 == s.items.size();
+            std::string zone = item.separator == ',' ? "1" : "0";
+            std::string end = last && item.separator == 0 ? "1" : "0";
+            if (item.tab >= 0) {
+                std::string n = int32_arg(item.tab);
+                text += stmt_line("print_to_file(kv_file, spaces(" + n + "), 0, " + zone + ", " +
+                                  end + ");");
+            } else if (item.value >= 0) {
+                value v = expression(item.value);
+                if (v.t == vt::str)
+                    text += stmt_line("print_to_file(kv_file, " + v.c + ", 0, " + zone + ", " +
+                                      end + ");");
+                else if (is_numeric(v.t))
+                    text += stmt_line("print_to_file(kv_file, kv_str(" + v.c + "), 1, " + zone +
+                                      ", " + end + ");");
+            } else {
+                text += stmt_line("print_to_file(kv_file, empty_string, 0, " + zone + ", " + end +
+                                  ");");
+            }
+            newline = item.separator == 0;
+        }
+        if (s.items.empty() || !newline)
+            text +=
+                s.items.empty() ? stmt_line("print_to_file(kv_file, empty_string, 0, 0, 1);") : "";
+        framed(s, text);
+    }
+
+    // PRINT USING: the items formatted through the template into one string, then printed.
+    void print_using(const stmt& s) {
+        value tmpl = string_value(s.using_format);
+        std::string text = stmt_line("rt_str* kv_template = " + tmpl.c + ";");
+        text += stmt_line("rt_str* kv_out = str_new(0, true);");
+        text += stmt_line("int32_t kv_at = 0;");
+        bool newline = true;
+        for (const print_item& item : s.items) {
+            if (item.value >= 0) {
+                value v = expression(item.value);
+                std::string call;
+                switch (v.t) {
+                case vt::str:
+                    call = "using_string";
+                    break;
+                case vt::i16:
+                case vt::i32:
+                    call = "using_integer";
+                    break;
+                case vt::f32:
+                    call = "using_single";
+                    break;
+                case vt::f64:
+                    call = "using_double";
+                    break;
+                default:
+                    continue;
+                }
+                text += stmt_line("kv_at = " + call + "(kv_template, kv_at, " + v.c + ", kv_out);");
+            } else if (item.tab >= 0) {
+                error(s.pos, "TAB and SPC cannot be used with PRINT USING");
+            }
+            newline = item.separator == 0;
+        }
+        std::string end = newline ? "1" : "0";
+        if (s.file_number >= 0)
+            text += stmt_line("print_to_file(" + int32_arg(s.file_number) + ", kv_out, 0, 0, " +
+                              end + ");");
+        else
+            text += stmt_line("print_string(kv_out, " + end + ");");
+        framed(s, text);
+    }
+
+    // WRITE: items separated by commas, strings in quotes, numbers without their blanks.
+    void write_statement(const stmt& s) {
+        std::string text = stmt_line("rt_str* kv_out = str_new(0, true);");
+        bool first = true;
+        for (const print_item& item : s.items) {
+            if (item.value < 0) continue;
+            value v = expression(item.value);
+            if (v.t != vt::str && !is_numeric(v.t)) continue;
+            if (!first) text += stmt_line("kv_out = str_concat(kv_out, kv_lit(\",\", 1));");
+            first = false;
+            text += stmt_line("kv_out = str_concat(kv_out, kv_write_item(" + v.c + "));");
+        }
+        if (s.file_number >= 0)
+            text += stmt_line("print_to_file(" + int32_arg(s.file_number) + ", kv_out, 0, 0, 1);");
+        else
+            text += stmt_line("print_string(kv_out, 1);");
+        framed(s, text);
+    }
+
+    void open_statement(const stmt& s) {
+        value name = string_value(s.e[0]);
+        std::string number = int32_arg(s.e[1]);
+        std::string length = s.e[2] >= 0 ? "int64_t(" + int32_arg(s.e[2]) + ")" : "int64_t(-1)";
+        std::string given = s.e[2] >= 0 ? "1" : "0";
+        std::string mode = std::to_string(s.flag & 15);
+        if (s.e[3] >= 0) mode = "kv_open_mode(" + string_value(s.e[3]).c + ")";
+        framed(s, stmt_line("open_statement(" + name.c + ", " + mode + ", " +
+                            std::to_string((s.flag >> 4) & 15) + ", " +
+                            std::to_string((s.flag >> 8) & 15) + ", " + number + ", " + length +
+                            ", " + given + ");"));
+    }
+
+    void close_statement(const stmt& s) {
+        std::string text;
+        for (int32_t e : s.e)
+            text += stmt_line("close_statement(" + int32_arg(e) + ", 1);");
+        if (s.e.empty()) text = stmt_line("close_statement(0, 0);");
+        framed(s, text);
+    }
+
+    void event_statement(const stmt& s) {
+        const char* verb[] = {"on", "off", "stop"};
+        std::string text;
+        if (s.kind == sk::on_event) {
+            const std::string& target = s.targets[0];
+            int32_t id = 0;
+            auto& labels = cur == 0 ? label_ids : module_label_ids;
+            auto it = labels.find(target);
+            if (it != labels.end()) id = it->second;
+            if (target == "0")
+                id = 0;
+            else if (!id) {
+                error(s.target_pos[0], "Label not defined: " + target);
+                return;
+            }
+            value v = numeric(s.e[0]);
+            if (s.text == "TIMER")
+                text = "on_timer_gosub(" + convert(v, vt::f64, s.pos) + ", " + std::to_string(id) +
+                       ");";
+            else
+                text =
+                    "on_key_gosub(" + convert(v, vt::i32, s.pos) + ", " + std::to_string(id) + ");";
+        } else if (s.text == "TIMER") {
+            text = std::string("timer_") + verb[s.flag] + "();";
+        } else {
+            text = std::string("key_trap_") + verb[s.flag] + "(" + int32_arg(s.e[0]) + ");";
+        }
+        framed(s, stmt_line(text));
     }
 
     // target = value, with the conversion the target's type needs.
@@ -915,47 +1125,80 @@ struct generator {
     void if_statement(const stmt& s) {
         value c = numeric(s.e[0]);
         std::string else_label = fresh("else_"), end_label = fresh("endif_");
-        line("{");
-        indent++;
-        line("bool kv_then = false;");
-        framed(s, stmt_line("kv_then = kv_true(" + c.c + ");"));
-        line("if (!kv_then) goto " + else_label + ";");
-        indent--;
-        line("}");
+        // The condition's own check runs at the top of the THEN block; a retry evaluates it again.
+        int32_t id = new_id();
+        place("s_" + std::to_string(id));
+        line("kv_cond = kv_true(temp_release(program_temp_mark, int64_t(" + c.c + ")));");
+        line("if (!kv_cond) goto " + else_label + ";");
+        line("if ((jump = then_check(" + std::to_string(id) + ", " + std::to_string(s.line) +
+             ")) != 0) goto dispatch;");
         block(part(s, 0));
         bool has_else = !part(s, 1).empty();
         if (has_else) line("goto " + end_label + ";");
-        line(else_label + ":;");
+        place(else_label);
         if (has_else) {
             block(part(s, 1));
-            line(end_label + ":;");
+            place(end_label);
         }
     }
 
     void return_statement(const stmt& s) {
-        std::string floor = cur == 0 ? "0" : "kv_gosub_floor";
         if (!s.text.empty()) {
             jump_target(s.text, s.pos);
-            framed(s, stmt_line("if (kv_return(" + floor + ") < 0) break;") +
-                          stmt_line("goto " + label_name(s.text) + ";"));
+            framed(s, stmt_line("if ((jump = gosub_return_to(" + std::to_string(label_id(s.text)) +
+                                ")) != 0) goto dispatch;"));
             return;
         }
-        std::string text = stmt_line("switch (kv_return(" + floor + ")) {");
-        for (int32_t g : gosubs_here)
-            text += stmt_line("case " + std::to_string(g) + ": goto rt_" + std::to_string(g) + ";");
-        text += stmt_line("default: break;");
-        text += stmt_line("}");
-        framed(s, text);
+        framed(s, stmt_line("if ((jump = gosub_return()) != 0) goto dispatch;"));
     }
 
-    void on_goto(const stmt& s, int32_t id) {
+    void goto_statement(const stmt& s) {
+        int32_t id = new_id();
+        place("s_" + std::to_string(id));
+        statement_end(id, s.line);
+        line("goto " + label_name(s.text) + ";");
+    }
+
+    int32_t label_id(const std::string& label) {
+        auto it = label_ids.find(label);
+        return it == label_ids.end() ? 0 : it->second;
+    }
+
+    void on_error(const stmt& s) {
+        if (s.text == "0") {
+            framed(s, stmt_line("on_error_goto(0);"));
+            return;
+        }
+        auto& labels = cur == 0 ? label_ids : module_label_ids;
+        auto it = labels.find(s.text);
+        if (it == labels.end()) {
+            error(s.pos, "Label not defined: " + s.text);
+            return;
+        }
+        framed(s, stmt_line("on_error_goto(" + std::to_string(it->second) + ");"));
+    }
+
+    void resume(const stmt& s) {
+        if (cur != 0) {
+            error(s.pos, "RESUME is allowed only at module level");
+            return;
+        }
+        std::string call = s.flag == 1 ? "resume_next()" : "resume_same()";
+        if (s.flag == 2) {
+            jump_target(s.text, s.pos);
+            call = "resume_to(" + std::to_string(label_id(s.text)) + ")";
+        }
+        framed(s, stmt_line("if ((jump = " + call + ") != 0) goto dispatch;"));
+    }
+
+    void on_goto(const stmt& s, int32_t) {
         value v = numeric(s.e[0]);
-        std::string text = stmt_line("int32_t kv_n = " + convert(v, vt::i32, s.pos) + ";");
-        text += stmt_line("if (kv_n < 0 || kv_n > 255) { raise_error(5); break; }");
+        std::string text = stmt_line("int32_t kv_n = on_select(" + convert(v, vt::f64, s.pos) +
+                                     ", " + std::to_string(s.targets.size()) + ");");
         bool gosub = s.flag == 1;
+        int32_t back = gosub ? ++next_id : 0;
         if (gosub)
-            text += stmt_line("if (kv_n >= 1 && kv_n <= " + std::to_string(s.targets.size()) +
-                              " && !kv_gosub(" + std::to_string(id) + ")) break;");
+            text += stmt_line("if (kv_n == 0 || !gosub_push(" + std::to_string(back) + ")) break;");
         text += stmt_line("switch (kv_n) {");
         for (size_t i = 0; i < s.targets.size(); i++) {
             jump_target(s.targets[i], s.target_pos[i]);
@@ -965,7 +1208,10 @@ struct generator {
         text += stmt_line("default: break;");
         text += stmt_line("}");
         framed(s, text);
-        if (gosub) line("rt_" + std::to_string(id) + ":;");
+        if (gosub) {
+            ids_here.push_back(back);
+            place("s_" + std::to_string(back));
+        }
     }
 
     void for_statement(const stmt& s) {
@@ -992,16 +1238,18 @@ struct generator {
         text = stmt_line("{ " + ct + " kv_value = " + convert(from, var.t, s.pos) + ";") + text +
                stmt_line("if (pending_error.load() == 0) " + var.c + " = kv_value; }");
         framed(s, text);
-        line(top + ":");
+        place(top);
         line("if (pending_error.load() == 0 && (" + step + " >= 0 ? " + var.c + " > " + limit +
              " : " + var.c + " < " + limit + ")) goto " + done + ";");
         loops.push_back({'F', done});
         block(part(s, 0));
         loops.pop_back();
         line("// NEXT");
-        framed(s, stmt_line(var.c + " = kv_add(" + var.c + ", " + step + ");"));
+        stmt next_stmt;
+        next_stmt.line = s.line;
+        framed(next_stmt, stmt_line(var.c + " = kv_add(" + var.c + ", " + step + ");"));
         line("goto " + top + ";");
-        line(done + ":;");
+        place(done);
     }
 
     void locals_or_globals(const std::string& decl) {
@@ -1014,32 +1262,27 @@ struct generator {
     void while_statement(const stmt& s) {
         std::string n = std::to_string(++unique);
         std::string top = "while_" + n, done = "wend_" + n;
-        line(top + ":");
+        place(top);
         condition_jump(s, s.e[0], false, done);
         loops.push_back({'W', done});
         block(part(s, 0));
         loops.pop_back();
         line("goto " + top + ";");
-        line(done + ":;");
+        place(done);
     }
 
     // Evaluates a condition in the statement's frame and jumps to target when it is
     // (jump_when_true) or is not true.
     void condition_jump(const stmt& s, int32_t e, bool jump_when_true, const std::string& target) {
         value c = numeric(e);
-        line("{");
-        indent++;
-        line("bool kv_then = false;");
-        framed(s, stmt_line("kv_then = kv_true(" + c.c + ");"));
-        line(std::string("if (") + (jump_when_true ? "" : "!") + "kv_then) goto " + target + ";");
-        indent--;
-        line("}");
+        framed(s, stmt_line("kv_cond = kv_true(" + c.c + ");"));
+        line(std::string("if (") + (jump_when_true ? "" : "!") + "kv_cond) goto " + target + ";");
     }
 
     void do_statement(const stmt& s) {
         std::string n = std::to_string(++unique);
         std::string top = "do_" + n, done = "loop_" + n;
-        line(top + ":");
+        place(top);
         if (s.flag == 1) condition_jump(s, s.e[0], false, done);
         if (s.flag == 2) condition_jump(s, s.e[0], true, done);
         loops.push_back({'D', done});
@@ -1052,7 +1295,7 @@ struct generator {
             condition_jump(s, s.e[0], false, top);
         else
             line("goto " + top + ";");
-        line(done + ":;");
+        place(done);
     }
 
     void exit_statement(const stmt& s) {
@@ -1107,21 +1350,16 @@ struct generator {
                     std::string one = case_test(selector, t, c.pos);
                     test += (test.empty() ? "" : " || ") + one;
                 }
-                line("{");
-                indent++;
-                line("bool kv_then = false;");
                 stmt fake;
                 fake.line = s.line;
-                framed(fake, stmt_line("kv_then = kv_true(" + test + ");"));
-                line("if (!kv_then) goto " + next + ";");
-                indent--;
-                line("}");
+                framed(fake, stmt_line("kv_cond = kv_true(" + test + ");"));
+                line("if (!kv_cond) goto " + next + ";");
             }
             block(c.body);
             line("goto " + done + ";");
-            line(next + ":;");
+            place(next);
         }
-        line(done + ":;");
+        place(done);
     }
 
     std::string case_test(const value& sel, const case_clause::test& t, source_pos pos) {
@@ -1251,7 +1489,21 @@ struct generator {
 
     void input_statement(const stmt& s) {
         if (s.file_number >= 0) {
-            error(s.pos, "This statement is not supported yet: INPUT #");
+            std::string number = int32_arg(s.file_number);
+            std::string text = stmt_line("int32_t kv_file = " + number + ";");
+            for (int32_t e : s.e) {
+                value v = expression_target(e);
+                if (v.t == vt::str) {
+                    text += stmt_line("input_string_field(kv_file, " + v.c + ");");
+                } else if (is_numeric(v.t)) {
+                    char buf[16];
+                    std::snprintf(buf, sizeof buf, "0x%08Xu", input_type_code(v.t));
+                    text += stmt_line("{ double kv_value = input_file_number(kv_file, " +
+                                      std::string(buf) + "); if (pending_error.load() == 0) " +
+                                      v.c + " = " + cpp_type(v.t) + "(kv_value); }");
+                }
+            }
+            framed(s, text);
             return;
         }
         std::string prompt = "? ";
@@ -1519,6 +1771,10 @@ struct generator {
             if (s.kind == sk::label) {
                 if (labels_here.count(s.text)) error(s.pos, "Duplicate label: " + s.text);
                 labels_here.insert(s.text);
+                if (!label_ids.count(s.text)) {
+                    label_ids[s.text] = ++next_id;
+                    ids_here.push_back(next_id);
+                }
             }
             if (s.kind == sk::gosub || (s.kind == sk::on_goto && s.flag == 1))
                 gosubs_here.push_back(id);
@@ -1614,6 +1870,10 @@ struct generator {
         labels_here.clear();
         targets_here.clear();
         gosubs_here.clear();
+        label_ids.clear();
+        ids_here.clear();
+        ends_here.clear();
+        next_id = 0;
         indent = 1;
         std::vector<std::string> param_cpp;
         std::string header = signature(pr, info, &param_cpp);
@@ -1661,12 +1921,17 @@ struct generator {
             collect_labels(pr.body);
             block(pr.body);
         }
-        std::string f = header + " {\n    int32_t mark = temp_mark_now();\n";
-        f += "    size_t kv_gosub_floor = kv_gosub_stack.size();\n";
-        f += "    (void)mark;\n    (void)kv_gosub_floor;\n";
+        std::string fail_value = info.result == vt::none  ? ""
+                                 : info.result == vt::str ? " str_new(0, true)"
+                                                          : " 0";
+        std::string f = header + " {\n    procedure_frame frame;\n";
+        f += "    if (!frame.ok) return" + fail_value + ";\n";
+        f += "    kv_temp_scope temporaries;\n";
+        f += "    int32_t jump = 0;\n    bool kv_cond = false;\n    (void)kv_cond;\n";
         f += locals + body;
-        f += "    goto kv_exit;\nkv_exit:\n";
-        f += "    kv_gosub_stack.resize(kv_gosub_floor);\n";
+        f += "    goto kv_exit;\n";
+        f += dispatch("goto kv_exit;");
+        f += "kv_exit:;\n";
         f += exit_code;
         if (info.result == vt::str)
             f += "    return str_make_temporary(kv_result);\n";
@@ -1685,9 +1950,40 @@ struct generator {
         labels_here.clear();
         targets_here.clear();
         gosubs_here.clear();
+        label_ids.clear();
+        ids_here.clear();
+        ends_here.clear();
+        next_id = 0;
         indent = 1;
         collect_labels(prog.procs[0].body);
         block(prog.procs[0].body);
+        module_label_ids = label_ids;
+    }
+
+    // The computed jump of a function: the runtime's statement check, RESUME and RETURN hand back
+    // a statement id (or the id with resume_next_bit for the statement after it).
+    std::string dispatch(const std::string& leave) {
+        std::string d = "dispatch: __attribute__((unused));\n";
+        d += "    if (jump == frame_leave) " + leave + "\n";
+        d += "    switch (jump) {\n";
+        for (int32_t id : ids_here) {
+            std::string n = std::to_string(id);
+            d += "    case " + n + ": goto s_" + n + ";\n";
+        }
+        for (int32_t id : resumable_ids()) {
+            std::string n = std::to_string(id);
+            d += "    case " + n + " | resume_next_bit: goto n_" + n + ";\n";
+        }
+        d += "    default: break;\n    }\n    " + leave + "\n";
+        return d;
+    }
+
+    // The ids that have a place after them (statements with a frame end).
+    std::vector<int32_t> resumable_ids() const {
+        std::vector<int32_t> out;
+        for (const auto& [id, unused] : ends_here)
+            out.push_back(id);
+        return out;
     }
 
     std::string run() {
@@ -1696,6 +1992,7 @@ struct generator {
         declare_procedures();
         generate_module();
         std::string module_body = body, module_locals = locals;
+        std::string module_dispatch = dispatch("return;");
         for (size_t i = 1; i < prog.procs.size(); i++)
             generate_procedure(i);
 
@@ -1709,13 +2006,18 @@ struct generator {
         out += "\n// Module-level variables.\n" + globals + "\n";
         out += "// Procedures.\n" + prototypes + "\n" + functions;
         out += "// The module-level code.\n";
-        out += "void kv_module() {\n    int32_t mark = temp_mark_now();\n    program_temp_mark = "
-               "mark;\n";
-        out += "    take_main_routine_lock();\n";
-        out += entry_init + module_locals + module_body;
-        out += "    end_program();\n}\n\n} // namespace\n\n";
+        // Entered with 0 at the start, and with a statement id when an event's GOSUB handler runs.
+        out += "void kv_module(int32_t entry) {\n    int32_t jump = entry;\n";
+        out += "    bool kv_cond = false;\n    (void)kv_cond;\n";
+        out += module_locals;
+        out += "    if (jump != 0) goto dispatch;\n";
+        out += "    program_begin(kv_module);\n";
+        out += entry_init + module_body;
+        out += "    program_fall_off_end(" + std::to_string(last_line) + ");\n";
+        out += module_dispatch;
+        out += "}\n\nvoid kv_program() {\n    kv_module(0);\n}\n\n} // namespace\n\n";
         out += "int main(int argc, char** argv) {\n    return runtime_main(argc, argv, "
-               "kv_module);\n}\n";
+               "kv_program);\n}\n";
         // kv_data is a byte array: the string literal initialises it with a terminating zero.
         return out;
     }

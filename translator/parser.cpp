@@ -635,6 +635,33 @@ struct parser {
         case kw::DECLARE:
             declare_statement();
             return;
+        case kw::OPEN:
+            open_statement(body);
+            return;
+        case kw::CLOSE: {
+            advance();
+            int32_t id = new_stmt(sk::close, pos);
+            while (!at_statement_end()) {
+                accept_op("#");
+                st(id).e.push_back(expression());
+                if (!accept_op(",")) break;
+            }
+            body.push_back(id);
+            return;
+        }
+        case kw::KEY:
+            if (ahead(1).kind == tok::op && ahead(1).text == "(") {
+                advance();
+                int32_t id = new_stmt(sk::event_on, pos);
+                st(id).text = "KEY";
+                expect_op("(");
+                st(id).e.push_back(expression());
+                expect_op(")");
+                st(id).flag = event_switch();
+                body.push_back(id);
+                return;
+            }
+            break;
         case kw::TYPE:
             type_statement();
             return;
@@ -680,6 +707,75 @@ struct parser {
         return out;
     }
 
+    // ON, OFF or STOP after TIMER or KEY(n).
+    int event_switch() {
+        if (accept_kw(kw::ON)) return 0;
+        if (accept_kw(kw::OFF)) return 1;
+        if (accept_kw(kw::STOP)) return 2;
+        fail("Expected: ON, OFF or STOP");
+    }
+
+    void open_statement(std::vector<int32_t>& body) {
+        source_pos pos = cur().pos;
+        advance();
+        int32_t id = new_stmt(sk::open, pos);
+        int32_t first = expression();
+        int32_t number = -1, length = -1, mode_expr = -1, name = first;
+        int mode = 1, access = 0, lock = 0;
+        if (accept_op(",")) {
+            // The old form: OPEN mode$, [#]n, name$ [, record length]
+            mode_expr = first;
+            accept_op("#");
+            number = expression();
+            expect_op(",");
+            name = expression();
+            if (accept_op(",")) length = expression();
+        } else {
+            expect_kw(kw::FOR);
+            if (accept_kw(kw::INPUT))
+                mode = 3;
+            else if (accept_kw(kw::OUTPUT))
+                mode = 4;
+            else if (accept_kw(kw::APPEND))
+                mode = 5;
+            else if (accept_kw(kw::RANDOM))
+                mode = 1;
+            else if (accept_kw(kw::BINARY))
+                mode = 2;
+            else
+                fail("Expected: INPUT, OUTPUT, APPEND, RANDOM or BINARY");
+            if (accept_kw(kw::ACCESS)) {
+                if (accept_kw(kw::READ))
+                    access = accept_kw(kw::WRITE) ? 1 : 2;
+                else if (accept_kw(kw::WRITE))
+                    access = 3;
+                else
+                    fail("Expected: READ or WRITE");
+            }
+            if (accept_kw(kw::SHARED))
+                lock = 1;
+            else if (accept_kw(kw::LOCK)) {
+                if (accept_kw(kw::READ))
+                    lock = accept_kw(kw::WRITE) ? 2 : 3;
+                else if (accept_kw(kw::WRITE))
+                    lock = 4;
+                else
+                    fail("Expected: READ or WRITE");
+            }
+            expect_kw(kw::AS);
+            accept_op("#");
+            number = expression();
+            if (cur().kind == tok::name && cur().text == "LEN" && cur().suffix == 0) {
+                advance();
+                expect_op("=");
+                length = expression();
+            }
+        }
+        st(id).e = {name, number, length, mode_expr};
+        st(id).flag = mode | access << 4 | lock << 8;
+        body.push_back(id);
+    }
+
     std::string label_target() {
         const token& t = cur();
         if (t.kind == tok::number && t.text.find_first_not_of("0123456789") == std::string::npos) {
@@ -696,6 +792,16 @@ struct parser {
     void assignment_or_call(std::vector<int32_t>& body) {
         source_pos pos = cur().pos;
         const token& t = cur();
+        if (t.text == "TIMER" && t.suffix == 0 && ahead(1).kind == tok::keyword &&
+            (ahead(1).key == kw::ON || ahead(1).key == kw::OFF || ahead(1).key == kw::STOP)) {
+            advance();
+            int32_t id = new_stmt(sk::event_on, pos);
+            st(id).text = "TIMER";
+            st(id).e = {-1};
+            st(id).flag = event_switch();
+            body.push_back(id);
+            return;
+        }
         if (t.text == "MID" && t.suffix == '$' && ahead(1).kind == tok::op &&
             ahead(1).text == "(") {
             advance();
@@ -909,6 +1015,20 @@ struct parser {
     void on_statement(std::vector<int32_t>& body) {
         source_pos pos = cur().pos;
         advance();
+        bool timer = cur().kind == tok::name && cur().text == "TIMER" && cur().suffix == 0;
+        if (timer || is_kw(kw::KEY)) {
+            advance();
+            int32_t id = new_stmt(sk::on_event, pos);
+            st(id).text = timer ? "TIMER" : "KEY";
+            expect_op("(");
+            st(id).e = {expression()};
+            expect_op(")");
+            expect_kw(kw::GOSUB);
+            st(id).target_pos.push_back(cur().pos);
+            st(id).targets.push_back(label_target());
+            body.push_back(id);
+            return;
+        }
         if (accept_kw(kw::ERROR)) {
             expect_kw(kw::GOTO);
             int32_t id = new_stmt(sk::on_error, pos);

@@ -7,33 +7,8 @@
 
 namespace {
 
-const char prelude_text[] = R"PRELUDE(#include "runtime/core/errors.h"
-#include "runtime/core/lock_pool.h"
-#include "runtime/core/rt_string.h"
+const char prelude_text[] = R"PRELUDE(#include "runtime/basic_runtime.h"
 #include "runtime/core/run_state.h"
-#include "runtime/files/file_position.h"
-#include "runtime/files/file_system.h"
-#include "runtime/files/open_close.h"
-#include "runtime/files/text_files.h"
-#include "runtime/input/bios_keyboard.h"
-#include "runtime/numbers/hex_oct.h"
-#include "runtime/numbers/math_checks.h"
-#include "runtime/numbers/number_text.h"
-#include "runtime/numbers/packing.h"
-#include "runtime/numbers/random.h"
-#include "runtime/numbers/read_data.h"
-#include "runtime/numbers/string_fill.h"
-#include "runtime/process/program_end.h"
-#include "runtime/process/startup.h"
-#include "runtime/process/statement_frame.h"
-#include "runtime/screen/clear.h"
-#include "runtime/screen/image.h"
-#include "runtime/screen/line_input.h"
-#include "runtime/screen/screen_readback.h"
-#include "runtime/screen/text_output.h"
-#include "runtime/system/date_time.h"
-#include "runtime/system/environment.h"
-#include "runtime/system/timing.h"
 
 #include <cctype>
 #include <cmath>
@@ -47,31 +22,33 @@ const char prelude_text[] = R"PRELUDE(#include "runtime/core/errors.h"
 namespace {
 
 // ---- the statement frame ----
-// Releases the statement's temporaries; true when the statement must run again.
-inline bool kv_end(int32_t mark, int32_t line) {
-    temp_release(mark, 0);
-    if (event_pending.load() == 0) return false;
-    statement_event_check(line);
-    return retry_statement.load() != 0;
-}
 inline bool kv_true(int64_t condition) {
     return condition != 0 || pending_error.load() != 0;
 }
+// A procedure's statements release only the temporaries they made: the caller's statement may
+// still hold some of its own below them.
+struct kv_temp_scope {
+    int32_t saved = program_temp_mark;
+    kv_temp_scope() { program_temp_mark = temp_mark_now(); }
+    ~kv_temp_scope() { program_temp_mark = saved; }
+    kv_temp_scope(const kv_temp_scope&) = delete;
+    kv_temp_scope& operator=(const kv_temp_scope&) = delete;
+};
 
 // ---- numbers ----
 inline void kv_division_by_zero() {
-    raise_error(11);
+    arith_divide_by_zero();
 }
 inline int16_t kv_i16(int64_t v) {
     if (v < -32768 || v > 32767) {
-        raise_error(6);
+        arith_overflow();
         return 0;
     }
     return int16_t(v);
 }
 inline int32_t kv_i32(int64_t v) {
     if (v < INT32_MIN || v > INT32_MAX) {
-        raise_error(6);
+        arith_overflow();
         return 0;
     }
     return int32_t(v);
@@ -286,17 +263,37 @@ template <class T> inline void kv_swap(T& a, T& b) {
     if (pending_error.load() == 0) std::swap(a, b);
 }
 inline rt_str* kv_new_string() { return str_new(0, false); }
+// WRITE's form of an item: a string in quotes, a number without its blanks.
+inline rt_str* kv_write_item(rt_str* s) {
+    return str_concat(str_concat(kv_lit("\"", 1), s), kv_lit("\"", 1));
+}
+template <class T> inline rt_str* kv_write_item(T v) {
+    rt_str* text = kv_str(v);
+    return text->len > 0 && text->data[0] == ' ' ? str_mid(text, 2, 0, false) : text;
+}
+// The old OPEN's mode letter.
+inline int32_t kv_open_mode(const rt_str* mode) {
+    int c = mode->len > 0 ? std::toupper(mode->data[0]) : 0;
+    switch (c) {
+    case 'O': return 4;
+    case 'I': return 3;
+    case 'A': return 5;
+    case 'R': return 1;
+    case 'B': return 2;
+    default: raise_error(54); return 0;
+    }
+}
 // The address of a value passed where a variable is expected: it lives to the end of the
 // full expression that makes the call.
 template <class T> inline T* kv_addr(T&& v) { return &v; }
 
 // ---- PRINT ----
 inline void kv_print(rt_str* s) { print_item(s); }
-inline void kv_print(int16_t v) { print_int(v); }
-inline void kv_print(int32_t v) { print_int(v); }
-inline void kv_print(float v) { print_single(v); }
-inline void kv_print(double v) { print_double(v); }
-inline void kv_print_end() { print_string(empty_string, 1); }
+inline void kv_print(int16_t v) { print_item(v); }
+inline void kv_print(int32_t v) { print_item(v); }
+inline void kv_print(float v) { print_item(v); }
+inline void kv_print(double v) { print_item(v); }
+inline void kv_print_end() { print_end(); }
 inline void kv_spc(int32_t n) {
     if (n < 0) n = 0;
     print_string(spaces(n), 0);
@@ -409,28 +406,6 @@ template <class T> inline int32_t kv_bound(const kv_array<T>& a, int32_t dim, bo
         return 0;
     }
     return upper ? a.upper[dim - 1] : a.lower[dim - 1];
-}
-
-// ---- GOSUB ----
-inline std::vector<int32_t> kv_gosub_stack;
-constexpr size_t kv_gosub_limit = 1u << 20;
-inline bool kv_gosub(int32_t return_id) {
-    if (kv_gosub_stack.size() >= kv_gosub_limit) {
-        raise_error(7);
-        return false;
-    }
-    kv_gosub_stack.push_back(return_id);
-    return true;
-}
-// The return point of the newest GOSUB made at or above floor (a procedure's own GOSUBs only).
-inline int32_t kv_return(size_t floor) {
-    if (kv_gosub_stack.size() <= floor) {
-        raise_error(3);
-        return -1;
-    }
-    int32_t id = kv_gosub_stack.back();
-    kv_gosub_stack.pop_back();
-    return id;
 }
 
 } // namespace

@@ -118,14 +118,19 @@ const accepted_case accepted[] = {
     {"IF A$ < \"b\" THEN PRINT\n", "str_less(g_a__z"},
     {"PRINT \"say \"\"hi\\\"\n", "kv_lit(\"hi\\\\\", 3)"},
     // Every statement runs in the frame with its BASIC line number.
-    {"10 PRINT 1\n20 X = 2\n", "while (kv_end(mark, 20));"},
-    {"PRINT 1\nPRINT 2\n", "while (kv_end(mark, 2));"},
+    {"10 PRINT 1\n20 X = 2\n", ", 20)) != 0) goto dispatch;"},
+    {"PRINT 1\nPRINT 2\n", ", 2)) != 0) goto dispatch;"},
     // Arrays are bounds-checked through kv_at; undeclared arrays have 0 to 10.
     {"DIM A(1 TO 5)\nA(3) = 1\n", "kv_at(ga_a__s, {int32_t(int16_t(3))})"},
     {"B(2) = 1\n", "kv_dim(ga_b__s, false, {0, 10})"},
     {"OPTION BASE 1\nB(2) = 1\n", "kv_dim(ga_b__s, false, {1, 10})"},
     // Control flow.
-    {"10 GOSUB 30\n20 END\n30 RETURN\n", "case 1: goto rt_1;"},
+    {"10 GOSUB 30\n20 END\n30 RETURN\n", "if (gosub_push("},
+    {"10 GOSUB 30\n20 END\n30 RETURN\n", "gosub_return()"},
+    // Error trapping: the handler is a statement id; RESUME hands back where to go.
+    {"ON ERROR GOTO 100\nERROR 5\nEND\n100 RESUME NEXT\n", "on_error_goto("},
+    {"ON ERROR GOTO 100\nERROR 5\nEND\n100 RESUME NEXT\n", "resume_next()"},
+    {"ON ERROR GOTO 100\nERROR 5\nEND\n100 PRINT ERR; ERL: RESUME 100\n", "err_function()"},
     {"ON 2 GOTO 10, 20\n10 PRINT\n20 PRINT\n", "case 2: goto ln_20;"},
     {"FOR I = 10 TO 1 STEP -2: NEXT\n", "kv_step"},
     {"DO WHILE X < 3: X = X + 1: LOOP\n", "goto loop_"},
