@@ -320,6 +320,20 @@ TEST_F(Sound, beep_and_chr7_sound_800_hz_for_a_quarter_second) {
     EXPECT_EQ(play_function(0), 0);
 }
 
+// With no capture file the output is the audio device, and on a machine without one (the test
+// machines have no sound server) the sound is paced all the same, and nothing is said about it.
+TEST_F(Sound, without_a_device_the_program_keeps_the_time_silently) {
+    sound_capture_open(nullptr);
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    sound_statement(440, 4.55); // a quarter of a second
+    play("T240 L8 CD");
+    const double elapsed = elapsed_s(start);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(take_error(), 0);
+    EXPECT_GE(elapsed, 0.49);
+}
+
 TEST_F(Sound, references_give_numbers_and_strings) {
     play("X" + string_ref("O2 A") + "O=" + number_ref(ref_single, 2.0f) +
          "L=" + number_ref(ref_int16, int16_t(16)) + "C");
