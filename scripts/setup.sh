@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 run_packages=(
     build-essential cmake ninja-build pkg-config
     freeglut3-dev libglew-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev libxtst-dev
+    libpulse-dev
     xvfb xdotool x11-utils xauth
 )
 test_packages=(

@@ -16,10 +16,11 @@ declare -A allowed=(
     [display]="screen input core platform"
     [graphics]="numbers screen input core platform"
     [files]="numbers screen input core platform"
+    [sound]="graphics numbers screen input core platform"
     [machine]="display graphics numbers screen input core platform"
     [system]="files display graphics numbers screen input core platform"
-    [language]="system machine files graphics display numbers screen input core platform"
-    [process]="language system machine files graphics display numbers screen input core platform"
+    [language]="system machine sound files graphics display numbers screen input core platform"
+    [process]="language system machine sound files graphics display numbers screen input core platform"
 )
 
 faults=0

@@ -23,6 +23,7 @@ on_key_row on_key_table[on_key_rows] = {};
 device_event_row* device_event_table = nullptr;
 std::atomic<uint8_t> device_traps_on[trap_devices + 1] = {};
 std::atomic<uint32_t> sleep_wake{0};
+on_play_trap_record on_play_trap{};
 std::atomic<int64_t> on_timer_rest_ms{250};
 std::atomic<uint32_t> on_timer_rests{0};
 const event_handler* program_handlers = nullptr;
@@ -33,6 +34,7 @@ namespace {
 
 bool device_handler_running = false;
 bool key_handler_running = false;
+bool play_handler_running = false;
 
 void run_handler(int32_t handler) {
     if (event_gosub_runner) {
@@ -197,6 +199,14 @@ void on_timer_thread_main() {
     }
 }
 
+void play_trap_queue_fell(int32_t from) {
+    if (on_play_trap.handler.load() == 0 || from != on_play_trap.threshold.load()) return;
+    const uint8_t state = on_play_trap.state.load();
+    if (state == trap_off) return;
+    on_play_trap.pending.store(1);
+    if (state == trap_on) event_pending.store(1);
+}
+
 void dispatch_events() {
     for (;;) {
         bool ran = false;
@@ -220,5 +230,14 @@ void dispatch_events() {
         run_handler(row.handler);
         trap_store(row.pending, 0);
         sleep_wake.store(1);
+    }
+    // The PLAY event, once per pending mark; a handler that plays more music may mark it again,
+    // which the next statement check runs.
+    // The sound thread may mark it again at any moment: take the mark with one exchange.
+    if (!play_handler_running && on_play_trap.state.load() == trap_on &&
+        on_play_trap.handler.load() != 0 && on_play_trap.pending.exchange(0) != 0) {
+        play_handler_running = true;
+        run_handler(on_play_trap.handler.load());
+        play_handler_running = false;
     }
 }

@@ -49,6 +49,21 @@ struct device_event_row {
     uint8_t pending;
 };
 
+// The PLAY event: fires when the background music queue falls below threshold notes. The sound
+// thread marks it pending; the program thread sets it up and runs its handler. Every field is an
+// atomic word with one writer at a time (the program thread, or the sound thread for pending).
+struct on_play_trap_record {
+    std::atomic<int32_t> handler;
+    std::atomic<int32_t> threshold; // 1 to 32
+    std::atomic<uint8_t> state;
+    std::atomic<uint8_t> pending;
+};
+extern on_play_trap_record on_play_trap;
+// The sound thread: the background queue fell from `from` notes to one fewer. Marks the PLAY
+// event pending when from is its threshold and the trap is on or stopped (raising event_pending
+// only when it is on).
+void play_trap_queue_fell(int32_t from);
+
 constexpr int on_key_rows = 32;
 constexpr int device_event_rows_per_device = 256;
 constexpr int device_event_rows = 65536;

@@ -24,6 +24,7 @@
 #include "runtime/screen/console_output.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/image.h"
+#include "runtime/sound/sound_statements.h"
 #include "runtime/system/chain.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/message_box.h"
@@ -132,6 +133,7 @@ const startup_step startup_steps[] = {
     {"mouse", mouse_startup},
     {"DEF SEG", memory_access_startup},
     {"I/O ports", io_ports_startup},
+    {"sound", sound_startup},
     // Last: the screen and the working folder handed over by a program that chained to this one.
     {"chained start", restore_chain_state},
 };

@@ -29,6 +29,7 @@
 
 int32_t control_chars_off = 0;
 int32_t control_chars_suspended = 0;
+void (*bell_hook)() = nullptr;
 
 namespace {
 
@@ -129,7 +130,10 @@ void cursor_left(img_rec* img) {
 int control_code(img_rec* img, uint32_t code, bool hold) {
     switch (code) {
     case 7:
-        sleep_ms(bell_pause_ms);
+        if (bell_hook)
+            bell_hook();
+        else
+            sleep_ms(bell_pause_ms);
         return 0;
     case 9:
         return print_tab(img, hold) ? 1 : 0;

@@ -21,6 +21,10 @@ extern int32_t control_chars_suspended;
 // their actions.
 void control_chars_statement(int32_t value);
 
+// What CHR$(7) does: the sound subsystem installs its beep here at start-up. Without one the bell
+// is a silent pause of a quarter second, as long as the beep lasts.
+extern void (*bell_hook)();
+
 // Prints s at the cursor; with newline 1 ends the line afterwards. s is not consumed.
 void print_string(rt_str* s, int32_t newline);
 // PRINT item pre-check: starts a new line when s would not fit on the rest of this one.

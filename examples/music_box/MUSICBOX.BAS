@@ -1,0 +1,21 @@
+10 REM A tune in the background, kept going by ON PLAY, then sound effects and beeps
+20 CLS
+30 PRINT "Music box"
+40 ON PLAY(2) GOSUB 200
+50 PLAY ON
+60 PLAY "MB T180 O2 L8 CDEC CDEC E F G4"
+70 PRINT "The tune plays while the program counts:";
+80 FOR I = 1 TO 5: PRINT I; : NEXT I: PRINT
+90 WHILE N < 1 OR PLAY(0) > 0: WEND
+100 PLAY OFF
+110 PLAY "MF"
+120 FOR F = 400 TO 1600 STEP 400: SOUND F, 2: NEXT F
+130 SOUND 32767, 3
+140 PRINT "Wrong answer!"; CHR$(7)
+150 SOUND 32767, 3
+160 BEEP
+170 PRINT "Refills:"; N
+180 END
+200 N = N + 1
+210 IF N = 1 THEN PLAY "MB E F G4 MS G16 A16 G16 F16 ML E4 MN C4"
+220 RETURN
