@@ -379,7 +379,7 @@ TEST_F(Strings, FreeingTwiceOrFreeingASharedStringIsABrokenInvariant) {
     EXPECT_INVARIANT_BROKEN(str_free(empty_string), "empty_string");
     rt_str* t = str_new(2, true);
     const int32_t index = t->temp_index;
-    t->temp_index = temp_list_count; // a stale index
+    t->temp_index = temp_list_count + 1; // a stale index
     EXPECT_INVARIANT_BROKEN(str_free(t), "s->temp_index > 0");
     t->temp_index = index;
 }
