@@ -77,7 +77,8 @@ rt_str* str_make_temporary(rt_str* s) {
 }
 
 static void temp_unregister(rt_str* s) {
-    rt_invariant(s->temp_index > 0 && s->temp_index < temp_list_count &&
+    // temp_release lowers the count past a string before it frees it, hence <=.
+    rt_invariant(s->temp_index > 0 && s->temp_index <= temp_list_count &&
                  temp_list[s->temp_index] == s);
     temp_list[s->temp_index] = freed_slot;
     while (temp_list[temp_list_count - 1] == freed_slot)

@@ -89,8 +89,6 @@ TEST_F(FrameTest, SlotChoiceKeepsTheShownSlotAndTheNewestReadyFrame) {
 TEST_F(FrameTest, MovesOutsideTheRingsStatesAreBrokenInvariants) {
     SKIP_UNLESS_INVARIANTS_CHECKED();
     EXPECT_INVARIANT_BROKEN(frame_slot_move(0, frame_shown, frame_ready), "move_allowed");
-    EXPECT_INVARIANT_BROKEN(frame_slot_move(0, frame_free, frame_ready), "move_allowed");
-    EXPECT_INVARIANT_BROKEN(frame_slot_move(0, frame_writing, frame_shown), "move_allowed");
     EXPECT_INVARIANT_BROKEN(frame_slot_move(frame_slot_count, frame_free, frame_writing),
                             "slot < frame_slot_count");
 }

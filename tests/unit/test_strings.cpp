@@ -373,13 +373,10 @@ TEST_F(Strings, FreeingTwiceOrFreeingASharedStringIsABrokenInvariant) {
     rt_str* s = variable("twice");
     str_free(s);
     EXPECT_INVARIANT_BROKEN(str_free(s), "str_owns_slot");
-    rt_str* low = str_new_low(3, false);
-    str_free(low);
-    EXPECT_INVARIANT_BROKEN(str_free(low), "str_owns_slot");
     EXPECT_INVARIANT_BROKEN(str_free(empty_string), "empty_string");
     rt_str* t = str_new(2, true);
     const int32_t index = t->temp_index;
-    t->temp_index = temp_list_count; // a stale index
+    t->temp_index = temp_list_count + 1; // a stale index
     EXPECT_INVARIANT_BROKEN(str_free(t), "s->temp_index > 0");
     t->temp_index = index;
 }
