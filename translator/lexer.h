@@ -22,7 +22,8 @@
     X(AND)                                                                                         \
     X(ANY)                                                                                         \
     X(APPEND)                                                                                      \
-    X(AS) X(BASE) X(BEEP) X(BINARY) X(BYVAL) X(CALL) X(CASE) X(CHAIN) X(CHDIR) X(CIRCLE) X(CLEAR)  \
+    X(AS)                                                                                          \
+    X(BASE) X(BEEP) X(BINARY) X(BYVAL) X(CALL) X(CASE) X(CHAIN) X(CHDIR) X(CIRCLE) X(CLEAR)        \
         X(CLOSE) X(CLS) X(COLOR) X(COMMON) X(CONST) X(DATA) X(DECLARE) X(DEF) X(DEFDBL) X(DEFINT)  \
             X(DEFLNG) X(DEFSNG) X(DEFSTR) X(DIM) X(DO) X(DOUBLE) X(DRAW) X(ELSE) X(ELSEIF) X(END)  \
                 X(EQV) X(ERASE) X(ERROR) X(EXIT) X(FIELD) X(FILES) X(FOR) X(FUNCTION) X(GET)       \
