@@ -62,6 +62,8 @@ const builtin_function builtin_functions[] = {
     {"LOF", "i", vt::i32, "int32_t(lof_function(%1))"},
     {"LOC", "i", vt::i32, "int32_t(loc_function(%1))"},
     {"SEEK", "i", vt::i32, "int32_t(seek_function(%1))"},
+    {"SCREEN", "ii", vt::i16, "int16_t(screen_function(%1, %2, 0, 3u))"},
+    {"SCREEN", "iii", vt::i16, "int16_t(screen_function(%1, %2, %3, 7u))"},
     {"CSRLIN", "", vt::i16, "int16_t(csrlin_function())"},
     {"POS", "n", vt::i16, "int16_t(pos_function())"},
     {"ERR", "", vt::i16, "err_function()"},
@@ -81,6 +83,8 @@ const builtin_statement builtin_statements[] = {
     {kw::MKDIR, "s", "mkdir_statement(%1)", 1},
     {kw::RMDIR, "s", "rmdir_statement(%1)", 1},
     {kw::FILES, "s", "files_statement(%1, %p)", 0},
+    {kw::SCREEN, "iiiii", "screen_statement(%1, %2, %3, %4, %5, %p)", 0},
+    {kw::WIDTH, "ii", "width_statement(0, %1, %2, %p)", 0},
     {kw::SLEEP, "d", "sleep_statement(%1, %p != 0)", 0},
 };
 const int builtin_statement_count = int(sizeof builtin_statements / sizeof builtin_statements[0]);

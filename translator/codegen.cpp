@@ -1085,6 +1085,8 @@ struct generator {
                     "on_key_gosub(" + convert(v, vt::i32, s.pos) + ", " + std::to_string(id) + ");";
         } else if (s.text == "TIMER") {
             text = std::string("timer_") + verb[s.flag] + "();";
+        } else if (s.text == "KEYLINE") {
+            text = s.flag == 0 ? "key_on_statement();" : "key_off_statement();";
         } else {
             text = std::string("key_trap_") + verb[s.flag] + "(" + int32_arg(s.e[0]) + ");";
         }

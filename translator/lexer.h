@@ -16,27 +16,22 @@
 #include <string>
 #include <vector>
 
-#define KEYWORD_LIST(X)                                                                            \
-    X(ABSOLUTE)                                                                                    \
-    X(ACCESS)                                                                                      \
-    X(AND)                                                                                         \
-    X(ANY)                                                                                         \
-    X(APPEND)                                                                                      \
-    X(AS) X(BASE) X(BEEP) X(BINARY) X(BYVAL) X(CALL) X(CASE) X(CHAIN) X(CHDIR) X(CIRCLE) X(CLEAR)  \
-        X(CLOSE) X(CLS) X(COLOR) X(COMMON) X(CONST) X(DATA) X(DECLARE) X(DEF) X(DEFDBL) X(DEFINT)  \
-            X(DEFLNG) X(DEFSNG) X(DEFSTR) X(DIM) X(DO) X(DOUBLE) X(DRAW) X(ELSE) X(ELSEIF) X(END)  \
-                X(EQV) X(ERASE) X(ERROR) X(EXIT) X(FIELD) X(FILES) X(FOR) X(FUNCTION) X(GET)       \
-                    X(GOSUB) X(GOTO) X(IF) X(IMP) X(INPUT) X(INTEGER) X(IS) X(KEY) X(KILL) X(LET)  \
-                        X(LINE) X(LOCATE) X(LOCK) X(LONG) X(LOOP) X(LSET) X(MKDIR) X(MOD) X(NAME)  \
-                            X(NEXT) X(NOT) X(OFF) X(ON) X(OPEN) X(OPTION) X(OR) X(OUTPUT) X(PAINT) \
-                                X(PALETTE) X(POKE) X(PRESET) X(PRINT) X(PSET) X(PUT) X(RANDOM)     \
-                                    X(RANDOMIZE) X(READ) X(REDIM) X(REM) X(RESET) X(RESTORE)       \
-                                        X(RESUME) X(RETURN) X(RMDIR) X(RSET) X(SCREEN) X(SEEK)     \
-                                            X(SELECT) X(SHARED) X(SHELL) X(SINGLE) X(SLEEP)        \
-                                                X(STATIC) X(STEP) X(STOP) X(STRING) X(SUB) X(SWAP) \
-                                                    X(SYSTEM) X(THEN) X(TO) X(TYPE) X(UNLOCK)      \
-                                                        X(UNTIL) X(USING) X(VIEW) X(WEND) X(WHILE) \
-                                                            X(WIDTH) X(WINDOW) X(WRITE) X(XOR)
+// clang-format off
+#define KEYWORD_LIST(X) \
+    X(ABSOLUTE) X(ACCESS) X(AND) X(ANY) X(APPEND) X(AS) X(BASE) X(BEEP) X(BINARY) X(BYVAL) \
+    X(CALL) X(CASE) X(CHAIN) X(CHDIR) X(CIRCLE) X(CLEAR) X(CLOSE) X(CLS) X(COLOR) \
+    X(COMMON) X(CONST) X(DATA) X(DECLARE) X(DEF) X(DEFDBL) X(DEFINT) X(DEFLNG) X(DEFSNG) \
+    X(DEFSTR) X(DIM) X(DO) X(DOUBLE) X(DRAW) X(ELSE) X(ELSEIF) X(END) X(EQV) X(ERASE) \
+    X(ERROR) X(EXIT) X(FIELD) X(FILES) X(FOR) X(FUNCTION) X(GET) X(GOSUB) X(GOTO) X(IF) \
+    X(IMP) X(INPUT) X(INTEGER) X(IS) X(KEY) X(KILL) X(LET) X(LINE) X(LOCATE) X(LOCK) \
+    X(LONG) X(LOOP) X(LSET) X(MKDIR) X(MOD) X(NAME) X(NEXT) X(NOT) X(OFF) X(ON) X(OPEN) \
+    X(OPTION) X(OR) X(OUTPUT) X(PAINT) X(PALETTE) X(POKE) X(PRESET) X(PRINT) X(PSET) \
+    X(PUT) X(RANDOM) X(RANDOMIZE) X(READ) X(REDIM) X(REM) X(RESET) X(RESTORE) X(RESUME) \
+    X(RETURN) X(RMDIR) X(RSET) X(SCREEN) X(SEEK) X(SELECT) X(SHARED) X(SHELL) X(SINGLE) \
+    X(SLEEP) X(STATIC) X(STEP) X(STOP) X(STRING) X(SUB) X(SWAP) X(SYSTEM) X(THEN) X(TO) \
+    X(TYPE) X(UNLOCK) X(UNTIL) X(USING) X(VIEW) X(WEND) X(WHILE) X(WIDTH) X(WINDOW) \
+    X(WRITE) X(XOR)
+// clang-format on
 
 enum class kw : uint8_t {
     none,

@@ -661,6 +661,18 @@ struct parser {
                 body.push_back(id);
                 return;
             }
+            if (ahead(1).kind == tok::keyword &&
+                (ahead(1).key == kw::ON || ahead(1).key == kw::OFF)) {
+                // KEY ON and KEY OFF: the function-key line.
+                advance();
+                int32_t id = new_stmt(sk::event_on, pos);
+                st(id).text = "KEYLINE";
+                st(id).e = {-1};
+                st(id).flag = is_kw(kw::ON) ? 0 : 1;
+                advance();
+                body.push_back(id);
+                return;
+            }
             break;
         case kw::TYPE:
             type_statement();
