@@ -1714,8 +1714,10 @@ struct generator {
         out += "    take_main_routine_lock();\n";
         out += entry_init + module_locals + module_body;
         out += "    end_program();\n}\n\n} // namespace\n\n";
-        out += "int main(int argc, char** argv) {\n    return runtime_main(argc, argv, "
-               "kv_module);\n}\n";
+        // The program's options reach the runtime before anything starts (core/run_state.h).
+        out += "int main(int argc, char** argv) {\n    program_options kv_options{};\n";
+        if (options.console_only) out += "    kv_options.console_only = true;\n";
+        out += "    return runtime_main(argc, argv, kv_module, kv_options);\n}\n";
         // kv_data is a byte array: the string literal initialises it with a terminating zero.
         return out;
     }
