@@ -2018,8 +2018,10 @@ struct generator {
         out += "    program_fall_off_end(" + std::to_string(last_line) + ");\n";
         out += module_dispatch;
         out += "}\n\nvoid kv_program() {\n    kv_module(0);\n}\n\n} // namespace\n\n";
-        out += "int main(int argc, char** argv) {\n    return runtime_main(argc, argv, "
-               "kv_program);\n}\n";
+        // The program's options reach the runtime before anything starts (core/run_state.h).
+        out += "int main(int argc, char** argv) {\n    program_options kv_options{};\n";
+        if (options.console_only) out += "    kv_options.console_only = true;\n";
+        out += "    return runtime_main(argc, argv, kv_program, kv_options);\n}\n";
         // kv_data is a byte array: the string literal initialises it with a terminating zero.
         return out;
     }

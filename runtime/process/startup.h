@@ -5,10 +5,11 @@
 // (no window, no threads) for tests and tools; it runs once per process however often called.
 #pragma once
 
+#include "runtime/core/run_state.h"
+
 #include <cstdint>
 
 struct rt_str;
-struct program_options;
 
 // Steps of start-up that need no window and start no thread, for the given arguments. The first
 // call does the work; later calls return at once.

@@ -1,0 +1,3 @@
+10 INPUT "Numbers"; A, B
+20 PRINT A * B
+30 GOTO 10
