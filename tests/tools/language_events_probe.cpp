@@ -12,6 +12,7 @@
 // Each line it prints also goes to stdout (with the seconds since the start for the ticks), so
 // the test knows when to press the key and can check the timer's period.
 #include "runtime/basic_runtime.h"
+#include "runtime/core/runtime_clock.h"
 
 #include <cstdio>
 
