@@ -11,6 +11,7 @@
 #include "runtime/core/error_trap.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
+#include "runtime/core/run_state.h"
 #include "runtime/language/frame.h"
 
 // The language: arrays, arithmetic, GOSUB and procedures, error trapping, events, VARPTR.

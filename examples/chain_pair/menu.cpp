@@ -8,10 +8,9 @@
 
 namespace {
 
-constexpr uint32_t passed_mode = 1;
-constexpr uint32_t passed_pages = 4 | 8;
-constexpr uint32_t passed_colors = 3;
-constexpr uint32_t passed_row_column = 3;
+constexpr uint32_t passed_pages = screen_passed_active | screen_passed_visual;
+constexpr uint32_t passed_colors = color_passed_foreground | color_passed_background;
+constexpr uint32_t passed_row_column = locate_passed_row | locate_passed_column;
 
 void color_at(uint32_t foreground, uint32_t background, int32_t line) {
     do
@@ -33,7 +32,7 @@ void print_at(int32_t row, int32_t column, const char* text, int32_t line) {
 void menu_main() {
     program_temp_mark = temp_mark_now();
     do
-        screen_statement(0, 0, 0, 0, 0, passed_mode);
+        screen_statement(0, 0, 0, 0, 0, screen_passed_mode);
     while (statement_end(20));
     color_at(14, 1, 30);
     print_at(2, 10, "Drawn by MENU before the CHAIN", 40);
@@ -42,7 +41,7 @@ void menu_main() {
     color_at(0, 7, 70);
     print_at(5, 10, "Black on grey", 80);
     do
-        screen_statement(0, 0, 1, 1, 0, passed_mode | passed_pages);
+        screen_statement(0, 0, 1, 1, 0, screen_passed_mode | passed_pages);
     while (statement_end(90));
     color_at(10, 4, 100);
     print_at(2, 3, "Page 1, green on red", 110);

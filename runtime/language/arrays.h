@@ -19,6 +19,8 @@
 // through the typed accessors (`*arr_int(a, i) = v;`, `str_assign(arr_str(a, i, j), s);`).
 #pragma once
 
+#include "runtime/core/invariant.h"
+
 #include <cstdint>
 
 struct rt_str;
@@ -79,27 +81,26 @@ int64_t array_index_slow(const rt_array& a, int n, const int32_t* subs);
 // string array, a string that belongs to no array).
 uint8_t* array_scratch(const rt_array& a);
 
-// Checked element index for one to three subscripts (the common cases, inline) and any count.
+// Checked element index for one or two subscripts (the common cases, inline) and any count. The
+// number of subscripts is fixed per array by the program, so the fast checks need not look at
+// dims: an array with fewer dimensions has extent 0 beyond them, and the index of an array with
+// more stays inside its first extents.
 inline int64_t array_index(const rt_array& a, int32_t i) {
     const uint64_t k = uint64_t(int64_t(i) - a.lower[0]);
-    if (k < uint64_t(a.extent[0]) && a.dims == 1) [[likely]]
+    if (k < uint64_t(a.extent[0])) [[likely]]
         return int64_t(k);
     return array_index_slow(a, 1, &i);
 }
 inline int64_t array_index(const rt_array& a, int32_t i, int32_t j) {
     const uint64_t k0 = uint64_t(int64_t(i) - a.lower[0]);
     const uint64_t k1 = uint64_t(int64_t(j) - a.lower[1]);
-    if (k0 < uint64_t(a.extent[0]) && k1 < uint64_t(a.extent[1]) && a.dims == 2) [[likely]]
+    if (k0 < uint64_t(a.extent[0]) && k1 < uint64_t(a.extent[1])) [[likely]]
         return int64_t(k0) + int64_t(k1) * a.stride[1];
     const int32_t subs[2] = {i, j};
     return array_index_slow(a, 2, subs);
 }
-inline int64_t array_index(const rt_array& a, int32_t i, int32_t j, int32_t k) {
-    const int32_t subs[3] = {i, j, k};
-    return array_index_slow(a, 3, subs);
-}
 template <typename... S>
-requires(sizeof...(S) >= 4 && sizeof...(S) <= array_max_dims) inline int64_t
+requires(sizeof...(S) >= 3 && sizeof...(S) <= array_max_dims) inline int64_t
     array_index(const rt_array& a, S... subs) {
     const int32_t list[] = {int32_t(subs)...};
     return array_index_slow(a, int(sizeof...(S)), list);
@@ -113,23 +114,31 @@ template <typename... S> inline uint8_t* array_element(rt_array& a, S... subs) {
     return a.data + k * a.element_size;
 }
 
+// An element of a numeric or user-type array as T, whose size is the array's element size.
+template <typename T, typename... S> inline T* array_typed(rt_array& a, S... subs) {
+    rt_invariant(a.element_size == int32_t(sizeof(T)));
+    const int64_t k = array_index(a, subs...);
+    if (k < 0) [[unlikely]]
+        return reinterpret_cast<T*>(array_scratch(a));
+    return reinterpret_cast<T*>(a.data) + k;
+}
+
 // Typed accessors for generated code.
 template <typename... S> inline int16_t* arr_int(rt_array& a, S... subs) {
-    return reinterpret_cast<int16_t*>(array_element(a, subs...));
+    return array_typed<int16_t>(a, subs...);
 }
 template <typename... S> inline int32_t* arr_lng(rt_array& a, S... subs) {
-    return reinterpret_cast<int32_t*>(array_element(a, subs...));
+    return array_typed<int32_t>(a, subs...);
 }
 template <typename... S> inline float* arr_sng(rt_array& a, S... subs) {
-    return reinterpret_cast<float*>(array_element(a, subs...));
+    return array_typed<float>(a, subs...);
 }
 template <typename... S> inline double* arr_dbl(rt_array& a, S... subs) {
-    return reinterpret_cast<double*>(array_element(a, subs...));
+    return array_typed<double>(a, subs...);
 }
-// A user-type element: T is the generated struct of the type (standard layout, no padding
-// assumptions beyond the generated ones).
+// A user-type element: T is the generated struct of the type, of the array's element size.
 template <typename T, typename... S> inline T* arr_rec(rt_array& a, S... subs) {
-    return reinterpret_cast<T*>(array_element(a, subs...));
+    return array_typed<T>(a, subs...);
 }
 // A variable-length string element: its permanent descriptor, made on first touch.
 rt_str* array_string_slot(rt_array& a, int64_t k);

@@ -15,22 +15,21 @@
 #include <cmath>
 #include <cstdlib>
 
+gosub_stack_state gosub_state = {nullptr, 0, 0, 0};
+
 namespace {
 
-struct gosub_entry {
-    int32_t return_id; // 0: pushed by an event's GOSUB
-    int32_t frame;
-};
-
-gosub_entry* gosub_stack = nullptr;
-int32_t gosub_capacity = 0;
-int32_t gosub_top = 0;
-int32_t current_frame = 0;
+gosub_entry*& gosub_stack = gosub_state.stack;
+int32_t& gosub_capacity = gosub_state.capacity;
+int32_t& gosub_top = gosub_state.top;
+int32_t& current_frame = gosub_state.frame;
 int32_t frame_counter = 0;
 
 bool gosub_reserve() {
     if (gosub_top < gosub_capacity) return true;
-    const int32_t want = gosub_capacity == 0 ? 256 : gosub_capacity * 2;
+    if (gosub_capacity >= gosub_depth_limit) return false;
+    int32_t want = gosub_capacity == 0 ? 256 : gosub_capacity * 2;
+    if (want > gosub_depth_limit) want = gosub_depth_limit;
     auto* grown =
         static_cast<gosub_entry*>(realloc(gosub_stack, size_t(want) * sizeof(gosub_entry)));
     if (!grown) return false;
@@ -59,13 +58,13 @@ int32_t pop_entry() {
 
 } // namespace
 
-bool gosub_push(int32_t return_id) {
+bool gosub_push_slow(int32_t return_id) {
     if (pending_error.load() != 0) return false;
     rt_invariant(return_id > 0);
     return push_entry(return_id);
 }
 
-int32_t gosub_return() {
+int32_t gosub_return_slow() {
     if (pending_error.load() != 0) return 0;
     const int32_t id = pop_entry();
     if (id < 0) return 0;

@@ -18,17 +18,54 @@
 //   opens with `procedure_frame frame;` (its destructor runs on every return path).
 #pragma once
 
+#include "runtime/core/errors.h"
+
+#include <atomic>
 #include <cstdint>
 
 struct lock_record;
 
 constexpr int32_t gosub_depth_limit = 65536;
 
+// The return stack, visible for the inline paths below: entries [0, top) of stack, which has room
+// for capacity (never more than gosub_depth_limit); frame is the serial of the running frame.
+struct gosub_entry {
+    int32_t return_id; // 0: pushed by an event's GOSUB
+    int32_t frame;
+};
+struct gosub_stack_state {
+    gosub_entry* stack;
+    int32_t top;
+    int32_t capacity;
+    int32_t frame;
+};
+extern gosub_stack_state gosub_state;
+
+bool gosub_push_slow(int32_t return_id);
+int32_t gosub_return_slow();
+
 // Pushes a return point; false with error 7 when the stack is full (or an error is pending).
-bool gosub_push(int32_t return_id);
+inline bool gosub_push(int32_t return_id) {
+    gosub_stack_state& g = gosub_state;
+    if (g.top < g.capacity && pending_error.load(std::memory_order_relaxed) == 0) [[likely]] {
+        g.stack[g.top++] = {return_id, g.frame};
+        return true;
+    }
+    return gosub_push_slow(return_id);
+}
 // RETURN: the id to continue at, frame_leave when the entry was pushed by an event (the generated
 // module function then returns to the runtime), 0 with error 3 when this frame pushed nothing.
-int32_t gosub_return();
+inline int32_t gosub_return() {
+    gosub_stack_state& g = gosub_state;
+    if (g.top > 0 && pending_error.load(std::memory_order_relaxed) == 0) [[likely]] {
+        const gosub_entry e = g.stack[g.top - 1];
+        if (e.frame == g.frame && e.return_id != 0) [[likely]] {
+            --g.top;
+            return e.return_id;
+        }
+    }
+    return gosub_return_slow();
+}
 // RETURN line: pops as RETURN does, then continues at target_id (from an event's GOSUB, after the
 // interrupted procedures have been left).
 int32_t gosub_return_to(int32_t target_id);

@@ -25,9 +25,9 @@ wait_for_output() {
 wait_for_output '^ready$'
 wait_for_output '^tick ' 2
 # The period is a second: the first tick comes no sooner, the second about a second later.
-read -r first second < <(sed -n 's/^tick //p' "$test_tmp/out" | head -n 2 | tr '\n' ' ')
-awk -v a="$first" -v b="$second" 'BEGIN { exit !(a >= 0.95 && b - a >= 0.9 && b - a < 1.6) }' ||
-    fail "ticks at ${first}s and ${second}s are not a second apart"
+ticks=$(sed -n 's/^tick //p' "$test_tmp/out" | head -n 2 | tr '\n' ' ')
+awk -v t="$ticks" 'BEGIN { split(t, s, " "); exit !(s[1] >= 0.95 && s[2] - s[1] >= 0.9 && s[2] - s[1] < 1.6) }' ||
+    fail "ticks at $ticks(seconds) are not a second apart"
 pass "ON TIMER(1) GOSUB runs every second while the program sleeps"
 
 send_keys "$w" F1

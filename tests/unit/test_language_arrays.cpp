@@ -18,9 +18,11 @@ namespace {
 class arrays : public StringTest {
   protected:
     void TearDown() override {
+        // A static array keeps its storage for the program's life; the test gives it back.
         for (rt_array* a : made) {
             take_error();
-            if (a->dynamic) array_erase(*a);
+            a->dynamic = 1;
+            array_erase(*a);
             delete a;
         }
         StringTest::TearDown();
