@@ -109,7 +109,7 @@ while read -r name ours_reps cpp_reps pc_reps goal; do
     [ "$ours" != refused ] || sed 's/^/    /' "$work/$name.kvarn.err" | head -n 3
 done <<'EOF'
 sieve 20000 20000 1 within 2x of C++
-strings 5000 5000 2 within 3x of C++
+strings 5000 5000 20 within 3x of C++
 mandel 20 100 1 -
 EOF
 
