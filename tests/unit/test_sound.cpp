@@ -185,12 +185,13 @@ TEST_F(Sound, notes_in_every_octave_have_their_frequencies) {
 
 TEST_F(Sound, lengths_tempo_dots_and_pauses) {
     // T240: a quarter note is 0.25 s. Normal notes sound for 7/8 of their time.
-    play("T240 L8 C C. C.. P8 C4 N0 C16 L2 P4. C");
+    // C0 is a note of the current length, P0 no pause at all.
+    play("T240 L8 C C. C.. P8 C4 N0 C16 L2 P4. C P0. L8 C0");
     ASSERT_EQ(take_error(), 0);
     const double eighth = 0.125;
     const double times[] = {eighth, eighth * 1.5, eighth * 2.25, eighth, 0.25,
-                            eighth, 0.0625,       0.375,         0.5};
-    const bool sounds[] = {true, true, true, false, true, false, true, false, true};
+                            eighth, 0.0625,       0.375,         0.5,    eighth};
+    const bool sounds[] = {true, true, true, false, true, false, true, false, true, true};
     std::vector<double> starts;
     double at = 0;
     for (size_t i = 0; i < std::size(times); ++i) {
@@ -378,7 +379,7 @@ TEST_F(Sound, bad_statements_raise_their_error_and_play_nothing) {
         {"T31", 5},
         {"T256", 5},
         {"T", 5},
-        {"P0", 5},
+        {"P-1", 5},
         {"P", 5},
         {"C65", 5},
         {"C-", 5},
