@@ -5,8 +5,8 @@
 // - line_input_file: that file read back with LINE INPUT # against getline.
 // - random_records: 100,000 PUTs then 100,000 GETs of 64-byte records at random record numbers
 //   against pwrite and pread at the same offsets.
-// The runtime writes every PRINT # straight to its file (one system call per line, nothing held
-// back that a crash could lose); fprintf buffers in the C library.
+// Both buffer their output: PRINT # in the file's 64 KiB output buffer (written out when it fills
+// and at CLOSE), fprintf in the C library's FILE buffer.
 #include "runtime/core/rt_string.h"
 #include "runtime/files/file_position.h"
 #include "runtime/files/file_table.h"

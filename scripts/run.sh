@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the quiz and runs it.
+# Installs what is missing, builds the quiz (and kvarn, for programs of your own) and runs it.
 #
 # With a display ($DISPLAY set) the quiz opens in its window; the arguments become its command
 # line. Without one the quiz is played on a private Xvfb display: the arguments are the answers,
@@ -14,12 +14,12 @@ scripts/setup.sh --run
 cmake --preset run >/dev/null
 
 if [ -n "${DISPLAY:-}" ]; then
-    cmake --build --preset run --target quiz
+    cmake --build --preset run --target quiz kvarn_ready
     exec build/run/quiz "$@"
 fi
 
 echo "run: DISPLAY is not set, so the quiz is played on a private Xvfb display."
-cmake --build --preset run --target quiz screen_text >/dev/null
+cmake --build --preset run --target quiz kvarn_ready screen_text >/dev/null
 quiz=build/run/quiz
 screen_text=build/run/screen_text
 screenshot="$PWD/build/run/quiz-screen.png"

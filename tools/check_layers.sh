@@ -19,7 +19,8 @@ declare -A allowed=(
     [sound]="graphics numbers screen input core platform"
     [machine]="display graphics numbers screen input core platform"
     [system]="files display graphics numbers screen input core platform"
-    [process]="system machine sound files graphics display numbers screen input core platform"
+    [language]="system machine sound files graphics display numbers screen input core platform"
+    [process]="language system machine sound files graphics display numbers screen input core platform"
 )
 
 faults=0

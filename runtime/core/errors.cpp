@@ -9,14 +9,17 @@
 // it must not take that for success. Only the program thread waits for a person: an alert from
 // any other thread is shown by a box of its own, so the frames and the exit sequence go on.
 #include "runtime/core/errors.h"
+#include "runtime/core/error_trap.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/event_traps.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/message_box.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 std::atomic<int32_t> pending_error{0};
 std::atomic<int32_t> event_pending{0};
@@ -41,6 +44,7 @@ const error_text error_messages[] = {
     {8, "Label not defined"},
     {9, "Subscript out of range"},
     {10, "Duplicate definition"},
+    {11, "Division by zero"},
     {12, "Illegal in direct mode"},
     {13, "Type mismatch"},
     {14, "Out of string space"},
@@ -120,6 +124,23 @@ bool in_critical_band(int32_t n) {
 
 constexpr int critical_exit_code = 1;
 
+// A console program has nobody to answer a dialog: its text goes to stderr, after everything the
+// program printed before it, and the program ends as a failure (exit code 1) through the exit
+// sequence, which closes its files.
+[[noreturn]] void console_error_exit(char* text, const char* title) {
+    static const char question[] = "\nContinue?";
+    const size_t len = strlen(text);
+    const size_t question_len = sizeof question - 1;
+    if (len >= question_len && strcmp(text + len - question_len, question) == 0)
+        text[len - question_len] = '\0';
+    console_out_flush();
+    fprintf(stderr, "%s\n%s\n", title, text);
+    fflush(stderr);
+    program_exit_code.store(1);
+    exit_requested.store(1);
+    park_program_thread();
+}
+
 } // namespace
 
 const char* error_message(int32_t n) {
@@ -145,13 +166,24 @@ bool critical_error_text(int32_t n, const char** text, char* title, int title_si
     return false;
 }
 
+void critical_error(int32_t n) {
+    const char* text = nullptr;
+    char title[64];
+    if (!critical_error_text(n, &text, title, sizeof title)) {
+        text = error_message(n);
+        snprintf(title, sizeof title, "Critical Error");
+    }
+    show_message_box(text, title, mb_system_modal);
+    end_process(critical_exit_code);
+}
+
 int32_t raise_error(int32_t n) {
     const char* text = nullptr;
     char title[64];
-    if (critical_error_text(n, &text, title, sizeof title)) {
-        show_message_box(text, title, mb_system_modal);
-        end_process(critical_exit_code);
-    }
+    // Division by zero from arithmetic (and ERROR 11) is an ordinary, trappable error; only the
+    // hardware fault route ends the process with it, through critical_error.
+    if (n != error_division_by_zero && critical_error_text(n, &text, title, sizeof title))
+        critical_error(n);
     if (n <= 0) n = error_illegal_function_call;
     int32_t expected = 0;
     if (!pending_error.compare_exchange_strong(expected, n)) return expected;
@@ -173,7 +205,9 @@ void error_dialog() {
     const int32_t n = pending_error.load();
     char text[256];
     char title[64];
-    if (error_dialog_text(n, error_line, text, sizeof text, title, sizeof title)) {
+    const bool critical = error_dialog_text(n, error_line, text, sizeof text, title, sizeof title);
+    if (options.console_only) console_error_exit(text, title);
+    if (critical) {
         show_message_box(text, title, mb_ok);
         end_process(critical_exit_code);
     }
@@ -188,7 +222,7 @@ void error_dialog() {
     pending_error.store(0);
 }
 
-void statement_event_check(int32_t line) {
+void statement_check_hold() {
     // Acquire: whatever another thread recorded before it raised event_pending (a due trap, an
     // error) is seen by the reads below.
     event_pending.exchange(0, std::memory_order_acquire);
@@ -197,7 +231,17 @@ void statement_event_check(int32_t line) {
         if (stop_program.load() != 0) park_program_thread();
         sleep_ms(10);
     }
+}
+
+void statement_event_check(int32_t line) {
+    statement_check_hold();
     if (pending_error.load() != 0) {
+        // A check inside a statement (a wait) leaves a trappable error to the statement's own end,
+        // whose frame knows where the handler is.
+        if (error_trap_wanted()) {
+            event_pending.store(1);
+            return;
+        }
         error_line = uint32_t(line);
         error_dialog();
         return;
@@ -206,7 +250,7 @@ void statement_event_check(int32_t line) {
 }
 
 int show_message_box(const char* text, const char* title, uint32_t flags) {
-    // Hosted mode, which would write the box to a result file instead, is off in this program.
+    // Hosted mode, which would write the box to a result file instead, is not built.
     return platform_message_box(text, title, (flags & 0xF) == mb_yes_no);
 }
 

@@ -27,9 +27,14 @@ constexpr int id_no = 7;
 // "#3").
 constexpr int32_t error_illegal_function_call = 5;
 constexpr int32_t error_out_of_memory = 7;
+constexpr int32_t error_division_by_zero = 11;
 constexpr int32_t error_out_of_string_space = 14;
+// INPUT # at the end of a file, and INPUT at the end of standard input.
+constexpr int32_t error_input_past_end = 62;
 constexpr int32_t error_invalid_handle = 258;
-constexpr int32_t critical_fp_fault = 11; // a hardware arithmetic fault (division by zero)
+// A hardware arithmetic fault (division by zero): shown as critical through critical_error; the
+// same number raised by raise_error (arithmetic, ERROR 11) is an ordinary error.
+constexpr int32_t critical_fp_fault = 11;
 constexpr int32_t critical_out_of_memory = 257;
 constexpr int32_t critical_out_of_memory_2 = 502;
 constexpr int32_t critical_out_of_memory_3 = 503;
@@ -54,7 +59,12 @@ constexpr int32_t critical_band_first = 300;
 constexpr int32_t critical_band_last = 313;
 
 int32_t raise_error(int32_t n);
+// Shows the critical box of n and ends the process, whatever n is (the fault routes).
+[[noreturn]] void critical_error(int32_t n);
 void statement_event_check(int32_t line);
+// The first steps of every statement check: clears the event and retry words and holds the
+// program while it is paused (parks it when the process is ending).
+void statement_check_hold();
 void error_dialog();
 void dispatch_events();
 

@@ -28,6 +28,7 @@ std::atomic<int64_t> on_timer_rest_ms{250};
 std::atomic<uint32_t> on_timer_rests{0};
 const event_handler* program_handlers = nullptr;
 int32_t program_handler_count = 0;
+void (*event_gosub_runner)(int32_t handler) = nullptr;
 
 namespace {
 
@@ -36,6 +37,10 @@ bool key_handler_running = false;
 bool play_handler_running = false;
 
 void run_handler(int32_t handler) {
+    if (event_gosub_runner) {
+        if (handler > 0) event_gosub_runner(handler);
+        return;
+    }
     if (handler >= 1 && handler <= program_handler_count && program_handlers[handler - 1])
         program_handlers[handler - 1]();
 }

@@ -89,6 +89,9 @@ extern std::atomic<uint32_t> sleep_wake;
 using event_handler = void (*)();
 extern const event_handler* program_handlers;
 extern int32_t program_handler_count;
+// When set, a due trap's handler number is handed to this runner instead (programs with a module
+// function: the number is the statement id of the GOSUB target, see language/gosub.h).
+extern void (*event_gosub_runner)(int32_t handler);
 
 uint8_t trap_load(const uint8_t& field);
 void trap_store(uint8_t& field, uint8_t value);

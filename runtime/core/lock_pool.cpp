@@ -6,6 +6,7 @@
 // one is used up and are never given back. The free stack doubles when a push finds it full.
 #include "runtime/core/lock_pool.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/invariant.h"
 
 #include <cstdlib>
 
@@ -34,6 +35,7 @@ bool grow_free_stack() {
 }
 
 lock_record* carve_record() {
+    rt_invariant(lock_block_used >= 0 && lock_block_used <= lock_block_size);
     if (lock_block_used == lock_block_size) {
         // calloc: a record that was never handed out reads as released (id 0).
         auto* block = static_cast<lock_record*>(calloc(lock_block_size, sizeof(lock_record)));
@@ -51,7 +53,11 @@ lock_record* carve_record() {
 } // namespace
 
 lock_record* new_lock() {
+    rt_invariant(free_count >= 0 && free_count <= free_capacity);
     lock_record* record = free_count > 0 ? lock_free_stack[--free_count] : carve_record();
+    // A record on the free stack was released; one still carrying an identifier would now have
+    // two owners.
+    rt_invariant(record->id == 0);
     record->id = ++lock_id_counter;
     record->kind = lock_kind_range;
     record->data = nullptr;
@@ -60,6 +66,8 @@ lock_record* new_lock() {
 
 void release_lock(lock_record* record) {
     if (!record) return;
+    // Released twice, a record would sit on the free stack twice and be handed to two owners.
+    rt_invariant(record->id != 0);
     record->id = 0;
     if (record->kind == lock_kind_allocation) {
         free(record->data);
@@ -70,6 +78,7 @@ void release_lock(lock_record* record) {
         raise_error(critical_out_of_memory_2);
         return;
     }
+    rt_invariant(free_count < free_capacity);
     lock_free_stack[free_count++] = record;
 }
 

@@ -9,6 +9,7 @@
 // - string_space_used after a free is 32 bytes past the last live string (or 0), so the space
 //   behind the most recent string is reused at once.
 #include "runtime/core/errors.h"
+#include "runtime/core/invariant.h"
 #include "runtime/core/rt_string_internal.h"
 
 #include "runtime/core/run_state.h"
@@ -76,6 +77,8 @@ rt_str* str_make_temporary(rt_str* s) {
 }
 
 static void temp_unregister(rt_str* s) {
+    rt_invariant(s->temp_index > 0 && s->temp_index < temp_list_count &&
+                 temp_list[s->temp_index] == s);
     temp_list[s->temp_index] = freed_slot;
     while (temp_list[temp_list_count - 1] == freed_slot)
         temp_list_count--;
@@ -85,6 +88,7 @@ static void temp_unregister(rt_str* s) {
 
 static void string_space_release(rt_str* s) {
     str_area_list& list = string_space_list;
+    rt_invariant(str_owns_slot(s));
     list.slots[s->area_index] = freed_slot;
     while (list.count > 0 && list.slots[list.count - 1] == freed_slot)
         list.count--;
@@ -99,12 +103,15 @@ static void string_space_release(rt_str* s) {
 
 static void low_area_release(rt_str* s) {
     str_area_list& list = low_area_list;
+    rt_invariant(str_owns_slot(s));
     list.slots[s->area_index] = freed_slot;
     if (s->area_index == list.count - 1) list.count--;
 }
 
 void str_free(rt_str* s) {
     if (!s) return;
+    // The shared strings live for the whole run; freeing one would hand its bytes to another.
+    rt_invariant(s != empty_string && s != space_string);
     field_link_release(s);
     if (s->temp_index != 0) temp_unregister(s);
     if (str_in_arena(s)) {

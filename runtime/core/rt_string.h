@@ -65,6 +65,9 @@ extern int32_t temp_list_capacity;
 void strings_static_init();
 // Sets up low_area inside emulated_memory and makes empty_string and space_string.
 void strings_startup();
+// Gives back what earlier growths added to string_space beyond twice the live data (never below
+// the first size), compacting it first; tests start from a known arena with it.
+void string_space_trim();
 
 rt_str* str_new(uint32_t len, bool temp);
 rt_str* str_new_low(uint32_t len, bool temp);

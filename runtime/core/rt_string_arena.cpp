@@ -14,6 +14,7 @@
 #include "runtime/core/rt_string_internal.h"
 
 #include "runtime/core/errors.h"
+#include "runtime/core/invariant.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,8 @@ void temp_register(rt_str* s) {
         temp_list = grow_slots(temp_list, slots, slots * 2, critical_temp_list);
         temp_list_capacity = int32_t(slots * 2 - 1);
     }
+    rt_invariant(temp_list_count >= 1 && temp_list_count <= temp_list_capacity);
+    rt_invariant(s->temp_index == 0);
     s->temp_index = temp_list_count;
     temp_list[temp_list_count++] = s;
     s->temporary = 1;
@@ -138,12 +141,16 @@ static void area_list_tidy(bool low) {
 void area_list_append(bool low, rt_str* s) {
     str_area_list& list = area_list(low);
     if (list.count > list.capacity) area_list_tidy(low);
+    rt_invariant(list.count >= 0 && list.count <= list.capacity);
     s->area_index = list.count;
     list.slots[list.count++] = s;
 }
 
 void low_desc_write(const rt_str* s) {
     uint8_t* d = s->low_desc;
+    // Descriptors live above low_area_top, string bytes below it; the data offset fits 16 bits.
+    rt_invariant(d >= low_area + low_area_top && d + 4 <= low_area + low_area_size);
+    rt_invariant(s->data >= low_area && s->data <= low_area + low_area_size);
     uint32_t len = uint32_t(s->len);
     uint32_t offset = uint32_t(s->data - low_area);
     d[0] = uint8_t(len);
@@ -176,6 +183,9 @@ static void string_space_compact(size_t extra) {
             rt_str* s = string_space_list.slots[i];
             if (s == freed_slot) continue;
             size_t at = size_t(s->data - string_space);
+            // Address order, each string inside the arena: what the moves below rely on.
+            rt_invariant(s->area_index == i && !s->in_low_area);
+            rt_invariant(at >= write && at + size_t(s->len) <= string_space_size);
             if (at > write + string_slack_bytes) {
                 if (s->len > 0) std::memmove(string_space + write, s->data, size_t(s->len));
                 s->data = string_space + write;
@@ -195,6 +205,10 @@ static void low_area_compact(size_t extra) {
     for (int32_t i = 0; i < low_area_list.count; i++) {
         rt_str* s = low_area_list.slots[i];
         if (s == freed_slot) continue;
+        // Address order, below the descriptors: moving down never overwrites a later string.
+        rt_invariant(s->area_index == i && s->in_low_area);
+        rt_invariant(s->data >= low_area + write &&
+                     size_t(s->data - low_area) + size_t(s->len) <= low_area_top);
         if (s->data != low_area + write) {
             if (s->len > 0) std::memmove(low_area + write, s->data, size_t(s->len));
             s->data = low_area + write;
@@ -204,6 +218,15 @@ static void low_area_compact(size_t extra) {
     }
     low_area_used = uint32_t(write);
     if (low_area_used + extra > low_area_top) string_memory_failure(critical_low_area_full);
+}
+
+void string_space_trim() {
+    if (!string_space) return;
+    string_space_compact(0);
+    // The same room a growth leaves: the live data at most half of the arena.
+    size_t want = 2 * string_space_used + string_slack_bytes;
+    if (want < initial_string_space_bytes) want = initial_string_space_bytes;
+    if (want < string_space_size) string_space_move_to(want);
 }
 
 void area_compact(bool low, size_t extra) {
@@ -248,18 +271,24 @@ rt_str* str_new(uint32_t len, bool temp) {
     s->len = int32_t(len);
     s->data = string_space + string_space_used;
     string_space_used += need;
+    rt_invariant(string_space_used <= string_space_size);
     area_list_append(false, s);
     if (temp) temp_register(s);
     return s;
 }
 
 rt_str* str_new_low(uint32_t len, bool temp) {
-    if (uint64_t(low_area_used) + len > low_area_top) low_area_compact(len);
+    // A permanent string takes 4 more bytes below low_area_top for its descriptor: when the two
+    // do not fit, freed bytes are compacted away first, so the area counts as full (513 for the
+    // bytes, 514 for the descriptor) only when it is.
+    const size_t need = size_t(len) + (temp ? 0 : 4);
+    if (uint64_t(low_area_used) + need > low_area_top) low_area_compact(len);
     rt_str* s = descriptor_take();
     s->len = int32_t(len);
     s->data = low_area + low_area_used;
     s->in_low_area = 1;
     low_area_used += len;
+    rt_invariant(low_area_used <= low_area_top);
     area_list_append(true, s);
     if (temp) {
         temp_register(s);

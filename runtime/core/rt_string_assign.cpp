@@ -10,10 +10,15 @@
 #include "runtime/core/rt_string_internal.h"
 
 #include "runtime/core/errors.h"
+#include "runtime/core/invariant.h"
 
 #include <cstring>
 
 static void copy_bytes(rt_str* dst, const rt_str* src) {
+    // Arena bytes are written only inside the arena: below string_space_size, or below
+    // low_area_top where the descriptors start.
+    rt_invariant(!str_in_arena(dst) ||
+                 area_offset(dst) + size_t(src->len) <= area_end(dst->in_low_area));
     if (src->len > 0) std::memmove(dst->data, src->data, size_t(src->len));
     dst->len = src->len;
 }
@@ -31,6 +36,9 @@ static bool can_steal(const rt_str* dst, const rt_str* src) {
 static void steal(rt_str* dst, rt_str* src) {
     bool low = dst->in_low_area;
     str_area_list& list = area_list(low);
+    rt_invariant(str_owns_slot(src));
+    rt_invariant(temp_list[src->temp_index] == src);
+    rt_invariant(!str_in_arena(dst) || str_owns_slot(dst));
     if (str_in_arena(dst)) list.slots[dst->area_index] = freed_slot;
     dst->external = 0;
     dst->area_index = src->area_index;
@@ -47,6 +55,7 @@ static void steal(rt_str* dst, rt_str* src) {
 // Gives dst fresh room for src at the arena's used mark, compacting first when needed.
 static void relocate(rt_str* dst, const rt_str* src) {
     bool low = dst->in_low_area;
+    rt_invariant(!str_in_arena(dst) || str_owns_slot(dst));
     if (str_in_arena(dst)) area_list(low).slots[dst->area_index] = freed_slot;
     dst->external = 0;
     size_t len = size_t(src->len);
@@ -60,6 +69,7 @@ static void relocate(rt_str* dst, const rt_str* src) {
 static void grow_in_place(rt_str* dst, const rt_str* src) {
     bool low = dst->in_low_area;
     str_area_list& list = area_list(low);
+    rt_invariant(str_owns_slot(dst));
     size_t start = area_offset(dst);
     size_t end = start + size_t(src->len);
     bool fits = end <= area_end(low);

@@ -42,5 +42,12 @@ inline size_t area_offset(const rt_str* s) {
     return size_t(s->data - area_base(s->in_low_area));
 }
 
+// The string sits in its arena list's slot (a freed or moved string would not): the check made
+// before a slot is given up, so a stale area_index never frees another string's slot.
+inline bool str_owns_slot(const rt_str* s) {
+    const str_area_list& list = s->in_low_area ? low_area_list : string_space_list;
+    return s->area_index >= 0 && s->area_index < list.count && list.slots[s->area_index] == s;
+}
+
 // Rewrites the 4-byte descriptor in emulated memory: 16-bit length, 16-bit offset, little-endian.
 void low_desc_write(const rt_str* s);

@@ -3,7 +3,7 @@
 #include "runtime/core/run_state.h"
 #include "runtime/platform/threads.h"
 
-const program_options options = {false, false, false, false, 0};
+program_options options = {false, false, false, false, 0};
 
 std::atomic<uint8_t> exit_requested{0};
 std::atomic<uint8_t> stop_program{0};
@@ -17,7 +17,6 @@ std::atomic<uint32_t> auto_display{1};
 std::atomic<uint32_t> blink_counter{0};
 std::atomic<uint32_t> retrace_pulse{0};
 std::atomic<uint32_t> retrace_active{0};
-std::atomic<int32_t> shell_wait_state{0};
 std::atomic<int32_t> program_exit_code{0};
 
 std::atomic<int32_t> full_screen_mode{0};

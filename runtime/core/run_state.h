@@ -11,7 +11,24 @@
 #include <cstddef>
 #include <cstdint>
 
-// Options fixed when the program was translated; all are off in this program.
+// How a translated program wants to run, chosen when it was translated and handed to
+// runtime_main (runtime/process/startup.h) before anything starts; from then on nothing changes
+// it, so every thread may read it. All off is a windowed program.
+//
+//   console_window  the program also has a console: an 80x25 console image (PRINT and INPUT to it
+//                   use standard output and input); when its window is hidden at the end, the
+//                   program asks "Press enter to continue" on the console.
+//   console_only    no window until the program shows one. The console image is the write page
+//                   from the start: PRINT, WRITE and PRINT USING write standard output, INPUT,
+//                   LINE INPUT and INKEY$ read standard input; no X server is needed. The program
+//                   ends without a prompt; an unhandled error writes the dialog's text to stderr
+//                   and ends it with exit code 1; every message box goes to stderr. A program that
+//                   shows its window where no display can be reached ends with a message on stderr
+//                   and exit code 1.
+//   hosted_mode     run by a hosting service; only the parts of it that files, SHELL, the
+//                   environment, CHAIN and synthesised input check are built.
+//   allow_resizing  the user may resize the window (resize_locked starts 0).
+//   resize_scaling  0 draws the frame 1:1, 1 stretches it to the window, 2 stretches it smoothly.
 struct program_options {
     bool console_window;
     bool console_only;
@@ -19,7 +36,7 @@ struct program_options {
     bool allow_resizing;
     int resize_scaling;
 };
-extern const program_options options;
+extern program_options options;
 
 // Written by end_program, the error dialog's No and Ctrl+Break; read by the timer thread.
 extern std::atomic<uint8_t> exit_requested;
@@ -43,8 +60,6 @@ extern std::atomic<uint32_t> blink_counter;
 // Display-retrace flags read through the emulated display-status port.
 extern std::atomic<uint32_t> retrace_pulse;
 extern std::atomic<uint32_t> retrace_active;
-// Non-zero while a shell command started by the program runs (-1 once the last frame was built).
-extern std::atomic<int32_t> shell_wait_state;
 // The exit code the exit sequence ends the process with; no statement of this program sets it.
 extern std::atomic<int32_t> program_exit_code;
 

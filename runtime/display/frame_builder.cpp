@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "runtime/core/errors.h"
+#include "runtime/core/invariant.h"
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_builder_internal.h"
 #include "runtime/platform/threads.h"
@@ -85,6 +86,9 @@ void* frame_alloc(size_t bytes) {
 
 void size_slot(int32_t slot, int32_t width, int32_t height) {
     display_frame& frame = frame_ring[slot];
+    // Only the builder's own slot may get new pixels: the renderer may be reading any other.
+    rt_invariant(frame.state.load(std::memory_order_relaxed) == frame_writing);
+    rt_invariant(width >= 0 && height >= 0);
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (frame.capacity < bytes) {
         std::free(frame.pixels);
@@ -98,7 +102,9 @@ void size_slot(int32_t slot, int32_t width, int32_t height) {
 void publish_slot(int32_t slot) {
     force_rebuild.store(0);
     shadow_valid.store(1);
-    frame_slot_move(slot, frame_writing, frame_ready);
+    // Nobody else moves a slot the builder is writing.
+    const bool published = frame_slot_move(slot, frame_writing, frame_ready);
+    rt_invariant(published);
     last_built_serial.store(frame_ring[slot].serial.load(std::memory_order_relaxed),
                             std::memory_order_release);
     // The main loop draws it now rather than at its next redisplay tick.

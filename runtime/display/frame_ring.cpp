@@ -5,6 +5,8 @@
 // 64-bit atomics; frame_serial_next is written only by the building thread.
 #include "runtime/display/frame_ring.h"
 
+#include "runtime/core/invariant.h"
+
 display_frame frame_ring[frame_slot_count] = {
     {{frame_free}, {0}, nullptr, 0, 0, 0},
     {{frame_free}, {0}, nullptr, 0, 0, 0},
@@ -20,7 +22,31 @@ std::atomic<int32_t> screen_hidden{0};
 std::atomic<int32_t> software_layer_position{1};
 std::atomic<int32_t> image_output_enabled{0};
 
+namespace {
+
+// The moves the ring allows: the builder takes a free slot or the oldest ready one, then
+// publishes or drops it; the renderer shows a ready slot and frees older ready and shown ones.
+// Any other move would hand a slot's pixels to a second owner.
+bool move_allowed(int32_t from, int32_t to) {
+    switch (from) {
+    case frame_free:
+        return to == frame_writing;
+    case frame_writing:
+        return to == frame_ready || to == frame_free;
+    case frame_ready:
+        return to == frame_writing || to == frame_shown || to == frame_free;
+    case frame_shown:
+        return to == frame_free;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool frame_slot_move(int32_t slot, int32_t from, int32_t to) {
+    rt_invariant(slot >= 0 && slot < frame_slot_count);
+    rt_invariant(move_allowed(from, to));
     return frame_ring[slot].state.compare_exchange_strong(from, to, std::memory_order_acq_rel,
                                                           std::memory_order_acquire);
 }

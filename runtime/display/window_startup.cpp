@@ -52,15 +52,24 @@ void close_backstop() {
 
 } // namespace
 
-// Without a display nobody could answer a box either: the reason goes to stderr and the process
-// ends with code 1 at once.
-void window_require_display() {
-    if (window_display_hold()) return;
+namespace {
+
+void tell_display_unreachable() {
     const char* name = getenv("DISPLAY");
     fprintf(stderr,
             "Critical Error\nThe window cannot be opened: no X display is reachable "
             "(DISPLAY=%s).\n",
             name && *name ? name : "(not set)");
+    fflush(stderr);
+}
+
+} // namespace
+
+// Without a display nobody could answer a box either: the reason goes to stderr and the process
+// ends with code 1 at once.
+void window_require_display() {
+    if (window_display_hold()) return;
+    tell_display_unreachable();
     end_process(1);
 }
 
@@ -111,12 +120,20 @@ void register_callbacks() {
 
 void window_start_and_run(int argc, char** argv) {
     window_requests_set_main_thread();
-    screen_hidden.store(options.console_only ? 1 : 0);
-    if (screen_hidden.load() == 0) window_wanted.store(1);
+    if (!options.console_only) window_wanted.store(1);
     while (window_wanted.load() != 1)
         sleep_ms(100);
 
-    window_require_display();
+    if (!window_display_hold()) {
+        // A program that started without its window asked for it while running: it ends as a
+        // failure, through the exit sequence, so what it wrote so far is flushed and its files
+        // are closed. The main thread has nothing more to do.
+        tell_display_unreachable();
+        program_exit_code.store(1);
+        exit_requested.store(1);
+        for (;;)
+            sleep_ms(1000);
+    }
     glutInitErrorFunc(freeglut_fatal);
     glutInitWarningFunc(freeglut_warning);
     int glut_argc = argc > 0 ? 1 : 0;

@@ -1,6 +1,7 @@
 // Window state, the display/timer/reshape callbacks and the policy that keeps the window at the
 // frame's size (or, when resizing is allowed with scaling, at the frame's aspect).
 #include "runtime/display/window_state.h"
+#include "runtime/display/frame_ring.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/runtime_clock.h"
 #include "runtime/display/gl_state.h"
@@ -125,6 +126,8 @@ void window_state_startup() {
     frame_aspect.store(1.6f);
     window_aspect_set.store(1.6f);
     reshape_pending.store(1);
+    // A console-only program starts without its window; showing it later creates it.
+    screen_hidden.store(options.console_only ? 1 : 0);
     resize_locked.store(options.allow_resizing ? 0 : 1);
     resize_scaling.store(options.resize_scaling);
     force_redraw.store(0);

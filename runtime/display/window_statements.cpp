@@ -70,11 +70,15 @@ void move_window(int32_t x, int32_t y, int32_t form) {
 
 void show_window() {
     if (pending_error.load() != 0) return;
-    if (window_created.load() != 0)
-        window_request(window_request_show, 0, 0);
-    else
-        window_wanted.store(1);
     screen_hidden.store(0);
+    if (window_created.load() != 0) {
+        window_request(window_request_show, 0, 0);
+        return;
+    }
+    // A program that started without its window goes on only once the window exists; when it
+    // cannot be made the process ends (no display: a message on stderr and exit code 1).
+    window_wanted.store(1);
+    wait_for_window();
 }
 
 void hide_window() {

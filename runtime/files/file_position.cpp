@@ -11,12 +11,18 @@ namespace {
 
 constexpr uint8_t ctrl_z = 26;
 
-// The record bound to number, raising error 52 when there is none.
+// The record bound to number, raising error 52 when there is none. Output waiting for the file
+// is written out first, so sizes and positions count it; a failed write-out is the error here.
 file_record* open_file(int32_t number, int32_t* index) {
     if (pending_error.load() != 0) return nullptr;
     *index = file_index_of(number);
     if (*index < 0) {
         raise_error(error_bad_file_number);
+        return nullptr;
+    }
+    const int32_t written = file_write_out(*index);
+    if (written != 0) {
+        raise_error(raw_code_error(written));
         return nullptr;
     }
     return &file_table[*index];

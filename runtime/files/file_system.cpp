@@ -1,7 +1,10 @@
 // KILL, NAME, CHDIR, MKDIR, RMDIR, FILES and the existence tests over the platform layer.
 //
-// KILL reads the whole listing before deleting anything, skips folders, and stops at the first
-// file it may not delete (files deleted before stay deleted, as on the old system).
+// KILL of a name with "*" or "?" reads the whole listing before deleting anything, skips folders,
+// and stops at the first file it may not delete (files deleted before stay deleted, as on the old
+// system); a name without them is found as OPEN finds it and deletes that one file. A file any
+// program of this runtime has open is neither deleted (55) nor renamed (75), and a read-only file
+// is not deleted (55). NAME to the same file under another case changes the case.
 #include "runtime/files/file_system.h"
 
 #include "runtime/core/errors.h"
@@ -57,6 +60,53 @@ bool is_open_here(const char* path) {
     return fs_kind(path, &device, &inode) >= 0 && file_identity_open(device, inode);
 }
 
+bool has_wildcards(const rt_str* name) {
+    for (int32_t i = 0; name && name->data && i < name->len; i++)
+        if (name->data[i] == '*' || name->data[i] == '?') return true;
+    return false;
+}
+
+// Deletes one file; false with the error raised.
+bool delete_one(const char* path) {
+    if (is_open_here(path)) {
+        raise_error(error_file_already_open);
+        return false;
+    }
+    const int32_t code = fs_delete_unless_open(path);
+    if (code == fs_ok) return true;
+    raise_error(code == fs_denied || code == fs_in_use ? error_file_already_open
+                                                       : error_file_not_found);
+    return false;
+}
+
+// The name given, up to its last "\", "/" or drive colon, cut off.
+void last_component(const rt_str* name, const uint8_t** start, size_t* len) {
+    size_t from = 0;
+    const size_t n = name && name->data && name->len > 0 ? size_t(name->len) : 0;
+    for (size_t i = 0; i < n; i++)
+        if (name->data[i] == '\\' || name->data[i] == '/' || name->data[i] == ':') from = i + 1;
+    *start = n ? name->data + from : nullptr;
+    *len = n - from;
+}
+
+// When new_path, found ignoring case, is the old file itself, NAME changes only the case: the
+// last component becomes the name as given.
+void keep_given_case(const char* old_path, const rt_str* new_name, char* new_path) {
+    uint64_t old_device = 0, old_inode = 0, new_device = 0, new_inode = 0;
+    if (fs_kind(old_path, &old_device, &old_inode) != 0 ||
+        fs_kind(new_path, &new_device, &new_inode) != 0 || old_device != new_device ||
+        old_inode != new_inode)
+        return;
+    const uint8_t* given = nullptr;
+    size_t len = 0;
+    last_component(new_name, &given, &len);
+    char* slash = std::strrchr(new_path, '/');
+    char* rest = slash ? slash + 1 : new_path;
+    if (len == 0 || size_t(rest - new_path) + len >= fio_path_capacity) return;
+    std::memcpy(rest, given, len);
+    rest[len] = '\0';
+}
+
 void print_text(const char* text, int32_t newline, bool fit_check) {
     const int32_t mark = temp_mark_now();
     rt_str* s = str_from_cstring(text);
@@ -103,6 +153,14 @@ void kill_statement(const rt_str* pattern) {
     if (pending_error.load() != 0) return;
     char path[fio_path_capacity] = {};
     if (!map_name(pattern, path, error_file_not_found)) return;
+    if (!has_wildcards(pattern)) {
+        uint64_t device = 0, inode = 0;
+        if (fs_kind(path, &device, &inode) != 0)
+            raise_error(error_file_not_found);
+        else
+            delete_one(path);
+        return;
+    }
     char folder[fio_path_capacity] = {};
     const char* name_pattern = nullptr;
     split_path(path, folder, &name_pattern);
@@ -117,15 +175,7 @@ void kill_statement(const rt_str* pattern) {
         if (e.is_dir) continue;
         char full[fio_path_capacity + 256] = {};
         std::snprintf(full, sizeof full, "%s%s", folder, e.name);
-        if (is_open_here(full)) {
-            raise_error(error_file_already_open);
-            break;
-        }
-        const int32_t code = fs_delete_file(full);
-        if (code != fs_ok) {
-            raise_error(code == fs_denied ? error_file_already_open : error_file_not_found);
-            break;
-        }
+        if (!delete_one(full)) break;
         deleted++;
     }
     dir_listing_free(&listing);
@@ -138,11 +188,12 @@ void name_statement(const rt_str* old_name, const rt_str* new_name) {
     char new_path[fio_path_capacity] = {};
     if (!map_name(old_name, old_path, error_file_not_found)) return;
     if (!map_name(new_name, new_path, error_file_not_found)) return;
+    keep_given_case(old_path, new_name, new_path);
     if (is_open_here(old_path)) {
         raise_error(error_path_file_access);
         return;
     }
-    switch (fs_rename(old_path, new_path)) {
+    switch (fs_rename_unless_open(old_path, new_path)) {
     case fs_ok:
         return;
     case fs_not_found:
@@ -154,6 +205,7 @@ void name_statement(const rt_str* old_name, const rt_str* new_name) {
         return;
     case fs_denied:
     case fs_exists:
+    case fs_in_use:
         raise_error(error_path_file_access);
         return;
     default:

@@ -12,8 +12,20 @@
 // - Only text input (mode 3) keeps a read cache (nothing writes through such a record); a read
 //   is served from it only when the whole range at the position lies inside it, else it is
 //   filled again from the position, so a file that grew is seen once the cache runs out.
+// - Only text output (mode 4, append included) keeps an output buffer: out_count bytes that
+//   belong at out_start, never more than out_capacity; in a file not opened for append out_start
+//   + out_count is the position while any wait. They are written out when the buffer fills, when
+//   the position moves elsewhere, before any read, LOF, LOC, EOF, SEEK, LOCK or UNLOCK of the
+//   same file and another OPEN of it, at CLOSE, by flush_all_files (SHELL, CHAIN) and at every
+//   ending of the process (the before-end hook). A write-out that other programs' locks refuse
+//   keeps the bytes; any other failed write-out drops them and is the error of the statement
+//   that caused it. records_with_output counts the records whose buffer holds bytes.
+// - A read or write first looks at other programs' locks over its bytes (error 70 when one is
+//   held there); a range found free is trusted while the lock generation stays the same.
 // Program thread only, except close_all_files, which the exit sequence calls once the program
-// thread has parked.
+// thread has parked, and the before-end hook, which may run on any thread: everything it reads
+// (the table, in_use, append, the output buffers and descriptors) changes only under
+// files_guard, which it takes and keeps until the process is gone.
 #pragma once
 
 #include "runtime/platform/file_io.h"
@@ -42,6 +54,16 @@ struct lock_range {
     uint64_t last;
 };
 
+// Bytes first..last found free of other programs' locks at a lock generation.
+struct lock_window {
+    uint64_t first;
+    uint64_t last;
+    uint64_t generation;
+    uint8_t valid;
+};
+
+constexpr uint32_t out_capacity = 65536;
+
 struct file_record {
     uint64_t open_serial;
     uint8_t in_use;
@@ -67,6 +89,13 @@ struct file_record {
     lock_range* locks;
     int32_t lock_count;
     int32_t lock_capacity;
+    // Text output waiting to be written; append: every write-out lands at the file's end.
+    uint8_t append;
+    uint8_t* out_bytes;
+    uint32_t out_count;
+    int64_t out_start;
+    lock_window read_window;
+    lock_window write_window;
 };
 
 extern file_record* file_table;
@@ -81,9 +110,13 @@ int32_t file_index_of(int32_t number);
 file_record* file_of(int32_t number);
 
 // name/len: the BASIC name; access bits 1 read, 2 write; share bits 1 deny read, 2 deny write;
-// creation 0 existing only, 1 open or create, 2 create or truncate, 3 read-write with fall-back.
+// creation 0 existing only, 1 open or create, 2 create or truncate, 3 read-write with fall-back,
+// 4 open or create for appending.
+constexpr int32_t creation_append = 4;
 int32_t file_open_raw(const uint8_t* name, int32_t len, uint32_t access, uint32_t share,
                       int32_t creation);
+// Writes out and closes; fio_denied (the file stays open, its bytes kept) when other programs'
+// locks refuse the write-out; another failed write-out closes the file and gives its code.
 int32_t file_close_raw(int32_t index);
 int64_t file_size(int32_t index);
 int32_t file_seek(int32_t index, int64_t offset);
@@ -106,7 +139,13 @@ int32_t free_file_number();
 bool file_bind_number(int32_t number, int32_t index);
 // Whether any open record is the file with this identity (KILL and NAME refuse those).
 bool file_identity_open(uint64_t device, uint64_t inode);
-// Closes every open file (CLOSE without a number, END and the exit sequence).
+// Closes every open file at END and in the exit sequence: the output is written out whatever
+// other programs have locked, and what cannot be written is reported on stderr.
 void close_all_files();
+// Writes out the output of the file index has open, through every record of it: 0 or the code.
+int32_t file_write_out(int32_t index);
+// Writes out every file's output (before SHELL and CHAIN start a child); false when a write-out
+// failed, its error raised.
+bool flush_all_files();
 // The BASIC error for a raw code of a read or write statement.
 int32_t raw_code_error(int32_t code);

@@ -28,7 +28,7 @@ raw_arguments choose_arguments(int32_t mode, int32_t access, int32_t lock) {
     raw_arguments args{3, 0, 3};
     if (mode == 3) args = {1, 0, 0};
     if (mode == 4) args = {2, 0, 2};
-    if (mode == 5) args = {2, 0, 1};
+    if (mode == 5) args = {2, 0, creation_append};
     if (access >= 1 && access <= 3) {
         static const uint32_t access_bits[4] = {0, 3, 1, 2};
         args.access = access_bits[access];
@@ -125,13 +125,21 @@ void open_statement(const rt_str* name, int32_t mode, int32_t access, int32_t lo
 
 void close_statement(int32_t number, int32_t given) {
     if (pending_error.load() != 0) return;
+    // A file whose output other programs' locks keep out stays open with it (error 70); any
+    // other failed write-out closes the file with its error.
+    int32_t first_error = 0;
     if (!given) {
-        close_all_files();
-        return;
+        for (int32_t i = 0; i < file_table_count; i++) {
+            if (!file_table[i].in_use) continue;
+            const int32_t code = file_close_raw(i);
+            if (code != 0 && first_error == 0) first_error = code;
+        }
+    } else {
+        // Negative numbers name network connections, which this system does not have.
+        const int32_t index = file_index_of(number);
+        if (index >= 0) first_error = file_close_raw(index);
     }
-    // Negative numbers name network connections, which this system does not have.
-    const int32_t index = file_index_of(number);
-    if (index >= 0) file_close_raw(index);
+    if (first_error != 0) raise_error(raw_code_error(first_error));
 }
 
 int32_t freefile_function() {

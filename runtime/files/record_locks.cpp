@@ -67,6 +67,13 @@ void lock_or_unlock(int32_t number, int64_t start, int64_t end, int32_t passed, 
         raise_error(error_bad_file_number);
         return;
     }
+    // What was written before the LOCK goes out before it, and what was written under the lock
+    // goes out before the UNLOCK gives the range to others.
+    const int32_t written = file_write_out(index);
+    if (written != 0) {
+        raise_error(raw_code_error(written));
+        return;
+    }
     int64_t first = -1, last = -1;
     if (!statement_range(file_table[index], start, end, passed, &first, &last)) {
         raise_error(error_illegal_function_call);

@@ -3,6 +3,8 @@
 
 #include "runtime/graphics/draw_reference.h"
 
+#include <cmath>
+
 namespace {
 
 // The strings X commands left part-read; entry depth - 1 is the newest.
@@ -20,7 +22,7 @@ draw_number_result read_reference(draw_reader& r) {
     const uint8_t type = at[0];
     const uint32_t offset = uint32_t(at[1]) | (uint32_t(at[2]) << 8);
     double value = 0.0;
-    if (!low_area_number(type, offset, value)) return result;
+    if (!low_area_number(type, offset, value) || !std::isfinite(value)) return result;
     r.current.position += 3;
     return draw_number_result{value, false, false};
 }
@@ -92,5 +94,7 @@ draw_number_result draw_number(draw_reader& r) {
             break;
         }
     }
+    // 309 digits and more overflow to an infinity: malformed, as a variable's infinity is.
+    if (!std::isfinite(value)) return draw_number_result{0.0, true, none};
     return draw_number_result{value * sign, error, none};
 }

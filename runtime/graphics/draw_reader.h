@@ -50,5 +50,7 @@ struct draw_number_result {
 };
 // Reads a number from the read position of the current string, with its quirks: blanks and tabs
 // inside it are skipped, signs may repeat before the first digit, and "=" followed by a variable
-// reference gives that variable's value. Leaves the position at the first byte not used.
+// reference gives that variable's value. Leaves the position at the first byte not used. A value
+// that is not finite (too many digits, or a variable holding an infinity or a NaN) is an error,
+// so no command ever sees one.
 draw_number_result draw_number(draw_reader& r);

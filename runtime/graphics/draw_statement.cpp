@@ -1,9 +1,11 @@
 // DRAW's command loop: the pen, its direction vectors, moves, colour, scale, turns, P and X.
 //
 // The pen stays in unrounded double-precision pixel coordinates for the whole statement; only the
-// ends of each drawn line are rounded (nearest, ties to even). A coordinate that is not a number
-// draws no line; one beyond the pixel range saturates before it is converted, so any value a
-// string or a variable can give is safe to draw with.
+// ends of each drawn line are rounded (nearest, ties to even). One beyond the pixel range
+// saturates before it is converted. The number reader gives finite values only, and a move whose
+// target is not finite, or not finite once it is the single-precision graphics cursor (a scale or
+// a distance that overflows), is error 5 with the pen where it was: a cursor that is not a
+// number would make every later STEP draw nothing.
 #include "runtime/graphics/draw.h"
 
 #include "runtime/core/errors.h"
@@ -69,19 +71,30 @@ void set_vectors(draw_pen& pen, double angle) {
         *v = vec2{v->x * c + v->y * s, v->y * c - v->x * s};
 }
 
-// The pen in program coordinates, as the graphics cursor holds them.
-void pen_to_program(const draw_pen& pen, float& x, float& y) {
-    const img_rec* img = pen.img;
+// A pen position in program coordinates, as the graphics cursor holds them.
+void position_to_program(const img_rec* img, double pen_x, double pen_y, float& x, float& y) {
     if (img->clipping_or_scaling == 2) {
-        x = float((pen.x - img->view_offset_x - img->scaling_offset_x) / img->scaling_x);
-        y = float((pen.y - img->view_offset_y - img->scaling_offset_y) / img->scaling_y);
+        x = float((pen_x - img->view_offset_x - img->scaling_offset_x) / img->scaling_x);
+        y = float((pen_y - img->view_offset_y - img->scaling_offset_y) / img->scaling_y);
     } else if (img->clipping_or_scaling == 1) {
-        x = float(pen.x - img->view_offset_x);
-        y = float(pen.y - img->view_offset_y);
+        x = float(pen_x - img->view_offset_x);
+        y = float(pen_y - img->view_offset_y);
     } else {
-        x = float(pen.x);
-        y = float(pen.y);
+        x = float(pen_x);
+        y = float(pen_y);
     }
+}
+
+void pen_to_program(const draw_pen& pen, float& x, float& y) {
+    position_to_program(pen.img, pen.x, pen.y, x, y);
+}
+
+// A position the graphics cursor can take.
+bool position_valid(const img_rec* img, double pen_x, double pen_y) {
+    if (!std::isfinite(pen_x) || !std::isfinite(pen_y)) return false;
+    float x = 0, y = 0;
+    position_to_program(img, pen_x, pen_y, x, y);
+    return std::isfinite(x) && std::isfinite(y);
 }
 
 // Nearest pixel of a pen coordinate, ties to even and saturated; false for a coordinate that is
@@ -92,8 +105,10 @@ bool pen_pixel(double v, int32_t& pixel) {
     return true;
 }
 
-// The move rule's end: the line (unless B), the pen (unless N), and both prefixes cleared.
-void move_pen(draw_pen& pen, double target_x, double target_y) {
+// The move rule's end: the line (unless B), the pen (unless N), and both prefixes cleared. false
+// (error 5 raised, nothing drawn) for a target the cursor cannot hold.
+bool move_pen(draw_pen& pen, double target_x, double target_y) {
+    if (!position_valid(pen.img, target_x, target_y)) return fail(error_illegal_function_call);
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!pen.blind_move && pen_pixel(pen.x, x1) && pen_pixel(pen.y, y1) &&
         pen_pixel(target_x, x2) && pen_pixel(target_y, y2))
@@ -104,6 +119,7 @@ void move_pen(draw_pen& pen, double target_x, double target_y) {
     }
     pen.blind_move = false;
     pen.no_update = false;
+    return true;
 }
 
 // A number that must be there: false (error 5 raised) when it is malformed or missing.
@@ -133,8 +149,7 @@ bool move_along(draw_pen& pen, draw_reader& r, vec2 v, double sign) {
     const double units = n.none ? 1.0 : n.value;
     const double dx = sign * v.x * units * pen.inverse_k;
     const double dy = sign * v.y * units;
-    move_pen(pen, pen.x + dx * pen.scale, pen.y + dy * pen.scale);
-    return true;
+    return move_pen(pen, pen.x + dx * pen.scale, pen.y + dy * pen.scale);
 }
 
 // M x,y: to a pixel, or by an offset along the turned axes when x starts with a sign.
@@ -147,14 +162,10 @@ bool move_to(draw_pen& pen, draw_reader& r) {
     if (reader_at_end(r) || reader_peek(r) != ',') return fail(error_illegal_function_call);
     r.current.position++;
     if (!read_required(r, y)) return false;
-    if (!relative) {
-        move_pen(pen, x, y);
-        return true;
-    }
+    if (!relative) return move_pen(pen, x, y);
     const double dx = x * pen.inverse_k * pen.right.x - y * pen.inverse_k * pen.up.x;
     const double dy = x * pen.right.y - y * pen.up.y;
-    move_pen(pen, pen.x + dx * pen.scale, pen.y + dy * pen.scale);
-    return true;
+    return move_pen(pen, pen.x + dx * pen.scale, pen.y + dy * pen.scale);
 }
 
 bool set_color(draw_pen& pen, draw_reader& r) {

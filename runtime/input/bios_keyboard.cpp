@@ -6,9 +6,11 @@
 // written.
 #include "runtime/input/bios_keyboard.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/invariant.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/input/key_events.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 
 #include <chrono>
@@ -45,6 +47,11 @@ void load_ends(uint32_t* head, uint32_t* tail) {
     *tail = t;
 }
 
+// A key's two bytes lie inside the buffer.
+bool slot_inside(uint32_t offset) {
+    return offset >= key_queue_first && offset + 2 <= key_queue_end;
+}
+
 } // namespace
 
 void key_queue_reset_locked() {
@@ -57,6 +64,7 @@ bool key_queue_write_locked(uint8_t character, uint8_t scan) {
     load_ends(&head, &tail);
     const uint32_t next = next_offset(tail);
     if (next == head) return false;
+    rt_invariant(slot_inside(tail) && slot_inside(next));
     emu_store8(bios_data_base + tail, character);
     emu_store8(bios_data_base + tail + 1, scan);
     emu_store8(bios_keyboard_tail, uint8_t(next));
@@ -82,6 +90,7 @@ bool key_queue_read_locked(uint8_t* character, uint8_t* scan) {
     uint32_t head = 0, tail = 0;
     load_ends(&head, &tail);
     if (head == tail) return false;
+    rt_invariant(slot_inside(head));
     *character = emu_load8(bios_data_base + head);
     *scan = emu_load8(bios_data_base + head + 1);
     emu_store8(bios_keyboard_head, uint8_t(next_offset(head)));
@@ -92,7 +101,9 @@ int32_t key_queue_count_locked() {
     uint32_t head = 0, tail = 0;
     load_ends(&head, &tail);
     const int32_t slots = int32_t(key_queue_end - key_queue_first) / 2;
-    return ((int32_t(tail) - int32_t(head)) / 2 + slots) % slots;
+    const int32_t count = ((int32_t(tail) - int32_t(head)) / 2 + slots) % slots;
+    rt_invariant(count >= 0 && count <= key_queue_capacity);
+    return count;
 }
 
 void key_queue_reset() {
@@ -100,8 +111,34 @@ void key_queue_reset() {
     key_queue_reset_locked();
 }
 
+namespace {
+
+// A console-only program takes its keys from standard input: a terminal is switched to single
+// keys without echo, and what was printed is shown before the program looks for a key. At the end
+// of input there is never a key again; a loop waiting for one then sleeps instead of spinning.
+rt_str* read_console_key() {
+    constexpr uint32_t end_of_input_rest_ms = 10;
+    const bool terminal = console_in_is_terminal();
+    if (terminal) {
+        console_in_key_mode(true);
+        console_out_flush();
+    }
+    uint8_t key = 0;
+    const int got = console_in_byte(&key, false);
+    if (got != console_in_got) {
+        sleep_ms(got == console_in_end ? end_of_input_rest_ms : 0);
+        return str_new(0, true);
+    }
+    rt_str* s = str_new(1, true);
+    s->data[0] = key;
+    return s;
+}
+
+} // namespace
+
 rt_str* read_inkey() {
     if (pending_error.load() != 0) return str_new(0, true);
+    if (options.console_only) return read_console_key();
     // Give up the time slice: programs poll INKEY$ in tight loops.
     sleep_ms(options.hosted_mode ? 20 : 0);
     uint8_t character = 0, scan = 0;

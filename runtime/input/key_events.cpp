@@ -15,6 +15,7 @@
 #include "runtime/input/key_events.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
+#include "runtime/core/invariant.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/input/bios_keyboard.h"
@@ -57,6 +58,7 @@ bool held(int32_t code) {
     return held_index(code) >= 0;
 }
 void held_add(int32_t code) {
+    rt_invariant(held_count >= 0 && held_count <= held_keys_capacity);
     if (held(code) || held_count >= held_keys_capacity) return;
     held_keys[held_count++] = code;
 }
@@ -109,6 +111,8 @@ void update_flags_locked() {
 // ---- Ring and history -----------------------------------------------------------------------
 
 void ring_append(int32_t code, bool keypad) {
+    rt_invariant(ring_write < uint32_t(key_code_ring_size) &&
+                 ring_read < uint32_t(key_code_ring_size));
     key_code_ring[ring_write] = uint64_t(uint32_t(code)) | (keypad ? uint64_t(1) << 32 : 0);
     ring_write = (ring_write + 1) % key_code_ring_size;
     if (ring_write == ring_read) ring_read = (ring_read + 1) % key_code_ring_size;
@@ -117,6 +121,7 @@ void ring_append(int32_t code, bool keypad) {
 void history_append(uint8_t byte) {
     if (byte == history_last_stored) return;
     history_last_stored = byte;
+    rt_invariant(history_count >= 0 && history_count <= scan_code_history_size);
     if (history_count == scan_code_history_size) {
         memmove(scan_history, scan_history + 1, scan_code_history_size - 1);
         --history_count;

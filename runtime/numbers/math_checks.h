@@ -1,6 +1,7 @@
-// LOG, FIX, EXP and exponentiation with BASIC's argument checks; an infinite power of finite
-// operands is error 6 as EXP's overflow is. Errors: 5 "Illegal function call",
-// 6 "Overflow"; the result is then 0. Program thread only; 0 while an error is pending.
+// LOG, FIX, EXP and exponentiation with BASIC's argument checks; an argument that is an infinity
+// or not a number is error 5, an infinite power of finite operands error 6 as EXP's overflow is.
+// Errors: 5 "Illegal function call", 6 "Overflow"; the result is then 0. Program thread only; 0
+// while an error is pending.
 #pragma once
 
 double log_function(double x);

@@ -23,6 +23,13 @@ int32_t integer_digits(const using_digits& d) {
     return d.count + d.point_shift;
 }
 
+// True when the fraction places of a value with no integer digit (n <= 0) all print as 0.
+bool prints_zero(const using_digits& d, int32_t n, int32_t fraction_positions) {
+    for (int32_t j = 0; j < fraction_positions; j++)
+        if (digit_at(d, int64_t(n) + j) != '0') return false;
+    return true;
+}
+
 // A value that is zero with its point after one digit has its point moved in front of it.
 void lone_zero(using_digits& d) {
     if (integer_digits(d) == 1 && all_zero(d)) d.point_shift--;
@@ -69,8 +76,13 @@ int64_t format_fixed(const using_field& f, using_digits& d, std::string& out) {
     int32_t digit_positions = f.comma ? w - w / 4 : w;
     if (digit_positions <= 0) lone_zero(d);
     const int32_t n = integer_digits(d);
+    // A negative value whose digits all print as 0, in a field whose only digit place went to the
+    // sign, would print a bare minus (or a minus and a point): it overflows instead and shows its
+    // 0, as "%-0" and "%-0.00".
+    const bool bare_sign = sign_takes_place && digit_positions <= 0 && n <= 0 &&
+                           prints_zero(d, n, f.fraction_positions);
     // A field with no room even for the sign overflows as well.
-    const bool overflow = n > digit_positions || digit_positions < 0;
+    const bool overflow = n > digit_positions || digit_positions < 0 || bare_sign;
     if (overflow) {
         digit_positions = n > 0 ? n : 0;
         w = f.comma && digit_positions > 0 ? (digit_positions - 1) / 3 + digit_positions
@@ -79,8 +91,8 @@ int64_t format_fixed(const using_field& f, using_digits& d, std::string& out) {
     const int32_t shown = n > 0 ? n : 0;
     const int32_t m = f.comma && shown > 0 ? (shown - 1) / 3 + shown : shown;
     int32_t padding = w - m > 0 ? w - m : 0;
-    const bool zero_first = n <= 0 && padding > 0;
-    if (zero_first) padding--;
+    const bool zero_first = n <= 0 && (padding > 0 || bare_sign);
+    if (zero_first && padding > 0) padding--;
     if (overflow) out += '%';
     if (f.lead_plus) out += d.negative ? '-' : '+';
     out.append(size_t(padding), f.star_fill ? '*' : ' ');

@@ -7,19 +7,23 @@
 
 namespace {
 
-int64_t monotonic_raw_ms() {
+int64_t monotonic_raw_ns() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // Initialised during static construction, so it is fixed before any thread reads it.
-const int64_t process_start_ms = monotonic_raw_ms();
+const int64_t process_start_ns = monotonic_raw_ns();
 
 } // namespace
 
 int64_t monotonic_ms() {
-    return monotonic_raw_ms() - process_start_ms;
+    return monotonic_ns() / 1000000;
+}
+
+int64_t monotonic_ns() {
+    return monotonic_raw_ns() - process_start_ns;
 }
 
 bool wall_clock_now(int64_t* seconds, int32_t* millis) {

@@ -6,6 +6,9 @@
 
 // Milliseconds since the process started, on CLOCK_MONOTONIC (keeps counting while we sleep).
 int64_t monotonic_ms();
+// Nanoseconds on the same clock, the resolution it has: for waits that must not end before their
+// length.
+int64_t monotonic_ns();
 // Wall-clock time now: whole seconds since the epoch and the milliseconds into that second.
 // Returns false if the clock cannot be read.
 bool wall_clock_now(int64_t* seconds, int32_t* millis);

@@ -1,6 +1,10 @@
 // Open files on Linux: opening without blocking, the transfer loops, sizes, sharing claims and
 // byte-range locks, all on open-file-description locks.
 //
+// The open claim is a shared flock() taken right after open(); a delete or rename holding an
+// exclusive one in between makes the open wait a moment, and an open whose name no longer leads
+// to the file it got starts again, so a claim never sits on a file that has lost its name.
+//
 // Sharing claims are shared locks on four reserved bytes at the very top of the offset range:
 // one each for "reads", "writes", "denies reading" and "denies writing". An open file first takes
 // its own claims and only then probes the opposite bytes with F_OFD_GETLK, so of two opens racing
@@ -11,10 +15,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -101,8 +109,9 @@ void ignore_file_size_signal() {
     }
 }
 
-int try_open(const char* path, int access_flags, bool create) {
-    const int flags = access_flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
+int try_open(const char* path, int access_flags, bool create, bool append) {
+    const int flags = access_flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0) |
+                      (append ? O_APPEND : 0);
     for (;;) {
         const int fd = open(path, flags, 0666);
         if (fd >= 0 || errno != EINTR) return fd;
@@ -140,16 +149,14 @@ bool clip_range(uint64_t first, uint64_t last, int64_t* start, int64_t* length) 
     return true;
 }
 
-} // namespace
-
-int32_t fio_open(const char* path, uint32_t want_access, bool create, fio_handle* handle) {
-    ignore_file_size_signal();
+int32_t open_once(const char* path, uint32_t want_access, bool create, bool append,
+                  fio_handle* handle) {
     *handle = fio_handle{-1, 0, 0, 0, 0};
-    int fd = try_open(path, O_RDWR, create);
+    int fd = try_open(path, O_RDWR, create, append);
     uint8_t reads = 1, writes = 1;
     if (fd < 0 && refused_by_permission(errno) && want_access != 3) {
         const bool read_only = want_access == 1;
-        fd = try_open(path, read_only ? O_RDONLY : O_WRONLY, create);
+        fd = try_open(path, read_only ? O_RDONLY : O_WRONLY, create, append);
         reads = read_only;
         writes = !read_only;
     }
@@ -168,6 +175,77 @@ int32_t fio_open(const char* path, uint32_t want_access, bool create, fio_handle
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *handle = fio_handle{fd, reads, writes, uint64_t(st.st_dev), uint64_t(st.st_ino)};
     return 0;
+}
+
+constexpr int max_open_attempts = 8;
+// A delete or rename holds its exclusive claim for a few system calls only.
+constexpr int claim_wait_ms = 2000;
+
+void sleep_one_ms() {
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+}
+
+int32_t take_open_claim(int fd) {
+    for (int waited = 0;;) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        // A file system without flock() cannot carry the claim; the open goes on without it.
+        if (errno != EWOULDBLOCK) return 0;
+        if (++waited > claim_wait_ms) return fio_denied;
+        sleep_one_ms();
+    }
+}
+
+// Whether path still names the file the handle has open.
+bool still_named(const char* path, const fio_handle& handle) {
+    struct stat st = {};
+    return stat(path, &st) == 0 && uint64_t(st.st_dev) == handle.device &&
+           uint64_t(st.st_ino) == handle.inode;
+}
+
+// The shared word of the lock generation, or null where shared memory cannot be had.
+uint64_t* generation_word() {
+    static uint64_t* const word = []() -> uint64_t* {
+        const int fd = shm_open("/kvarn-lock-generation", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return nullptr;
+        // Programs of every user share the counter; only its creator can widen the mode.
+        fchmod(fd, 0666);
+        struct stat st = {};
+        void* mapped = MAP_FAILED;
+        if (fstat(fd, &st) == 0 && (st.st_size >= 64 || ftruncate(fd, 64) == 0))
+            mapped = mmap(nullptr, 64, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        close(fd);
+        return mapped == MAP_FAILED ? nullptr : static_cast<uint64_t*>(mapped);
+    }();
+    return word;
+}
+
+std::atomic<uint64_t> private_generation{0};
+
+void raise_generation() {
+    if (uint64_t* word = generation_word()) std::atomic_ref<uint64_t>(*word).fetch_add(1);
+}
+
+} // namespace
+
+uint64_t fio_lock_generation() {
+    if (uint64_t* word = generation_word()) return std::atomic_ref<uint64_t>(*word).load();
+    return private_generation.fetch_add(1) + 1;
+}
+
+int32_t fio_open(const char* path, uint32_t want_access, bool create, bool append,
+                 fio_handle* handle) {
+    ignore_file_size_signal();
+    for (int attempt = 0;; attempt++) {
+        const int32_t code = open_once(path, want_access, create, append, handle);
+        if (code != 0) return code;
+        const int32_t claimed = take_open_claim(handle->fd);
+        if (claimed == 0 && (still_named(path, *handle) || attempt == max_open_attempts)) return 0;
+        close(handle->fd);
+        *handle = fio_handle{-1, 0, 0, 0, 0};
+        if (claimed != 0) return claimed;
+    }
 }
 
 void fio_close(int fd) {
@@ -211,8 +289,10 @@ int32_t fio_write_at(int fd, uint64_t offset, const void* bytes, uint64_t count,
     return fio_write_parts_at(fd, offset, &part, 1, done);
 }
 
-int32_t fio_write_parts_at(int fd, uint64_t offset, const fio_part* parts, int32_t part_count,
-                           uint64_t* done) {
+namespace {
+
+int32_t write_parts(int fd, bool append, uint64_t offset, const fio_part* parts, int32_t part_count,
+                    uint64_t* done) {
     *done = 0;
     constexpr int32_t max_vectors = 8;
     int32_t part = 0;
@@ -238,8 +318,9 @@ int32_t fio_write_parts_at(int fd, uint64_t offset, const fio_part* parts, int32
             total += n;
         }
         const uint64_t at = offset + *done;
-        if (at + total > uint64_t(offset_top) || at + total < at) return fio_failed;
-        const ssize_t n = pwritev(fd, vectors, used, off_t(at));
+        if (!append && (at + total > uint64_t(offset_top) || at + total < at)) return fio_failed;
+        const ssize_t n =
+            append ? writev(fd, vectors, used) : pwritev(fd, vectors, used, off_t(at));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return transfer_error(errno);
         // A write that moves nothing would loop for ever: the disk is full.
@@ -258,6 +339,24 @@ int32_t fio_write_parts_at(int fd, uint64_t offset, const fio_part* parts, int32
         }
     }
     return 0;
+}
+
+} // namespace
+
+int32_t fio_write_parts_at(int fd, uint64_t offset, const fio_part* parts, int32_t part_count,
+                           uint64_t* done) {
+    return write_parts(fd, false, offset, parts, part_count, done);
+}
+
+int32_t fio_append_parts(int fd, const fio_part* parts, int32_t part_count, uint64_t* done,
+                         uint64_t* end) {
+    *end = 0;
+    const int32_t code = write_parts(fd, true, 0, parts, part_count, done);
+    if (*done > 0) {
+        const off_t at = lseek(fd, 0, SEEK_CUR);
+        if (at >= 0) *end = uint64_t(at);
+    }
+    return code;
 }
 
 int32_t fio_share_claim(const fio_handle* handle, bool reads, bool writes, bool deny_read,
@@ -287,11 +386,41 @@ int32_t fio_lock_range(const fio_handle* handle, uint64_t first, uint64_t last) 
     int64_t start = 0, length = 0;
     if (!clip_range(first, last, &start, &length)) return 0;
     const short type = handle->fd_writes ? F_WRLCK : F_RDLCK;
-    return lock_call(handle->fd, F_OFD_SETLK, type, start, length);
+    const int32_t code = lock_call(handle->fd, F_OFD_SETLK, type, start, length);
+    if (code == 0) raise_generation();
+    return code;
 }
 
 int32_t fio_unlock_range(const fio_handle* handle, uint64_t first, uint64_t last) {
     int64_t start = 0, length = 0;
     if (!clip_range(first, last, &start, &length)) return 0;
     return lock_call(handle->fd, F_OFD_SETLK, F_UNLCK, start, length);
+}
+
+int32_t fio_range_conflict(const fio_handle* handle, uint64_t first, uint64_t last, uint64_t limit,
+                           bool writing, uint64_t* free_until) {
+    *free_until = limit;
+    if (first > range_top) return 0; // no lock reaches that far
+    uint64_t end = limit < range_top ? limit : range_top;
+    if (last > end) last = end;
+    // Each look names one lock in the range; one beyond last shortens the range and looks again.
+    for (;;) {
+        struct flock lock = {};
+        lock.l_type = writing ? F_WRLCK : F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = int64_t(first);
+        lock.l_len = int64_t(end - first + 1);
+        if (fcntl(handle->fd, F_OFD_GETLK, &lock) != 0) {
+            if (errno == EINTR) continue;
+            // Where locks cannot be asked about, none can be held either.
+            *free_until = last;
+            return 0;
+        }
+        if (lock.l_type == F_UNLCK) {
+            *free_until = end;
+            return 0;
+        }
+        if (uint64_t(lock.l_start) <= last) return fio_denied;
+        end = uint64_t(lock.l_start) - 1;
+    }
 }

@@ -11,6 +11,12 @@
 // - Sharing claims and byte-range locks are open-file-description locks: they belong to the open
 //   file, vanish with its last descriptor or its process, and never merge with each other (the
 //   claims live on reserved bytes at the top of the offset range, which range locks never reach).
+// - Every open file also holds a shared flock() on its descriptor, whatever its access: the
+//   "open" claim, which a delete or rename of this runtime tests with an exclusive one, so no
+//   program of this runtime deletes or renames a file another one (or itself) has open.
+// - The lock generation, a counter in shared memory that every byte-range lock taken by any
+//   process of this runtime raises, lets a transfer trust an earlier look at the locks of a range
+//   for as long as the generation has not moved.
 #pragma once
 
 #include <cstddef>
@@ -41,9 +47,12 @@ struct fio_handle {
 };
 
 // Opens a regular file, read-write when the system allows it, else with what the wanted access
-// needs (read 1, write 2). create makes a missing file. Directories are fio_denied, FIFOs and
-// devices fio_device. 0 on success with the handle filled in.
-int32_t fio_open(const char* path, uint32_t want_access, bool create, fio_handle* handle);
+// needs (read 1, write 2). create makes a missing file; append makes every write land at the end
+// the file has at that moment (O_APPEND), whoever else writes to it. Directories are fio_denied,
+// FIFOs and devices fio_device. Takes the open claim, and opens again when the name was deleted
+// or renamed while the claim was being taken. 0 on success with the handle filled in.
+int32_t fio_open(const char* path, uint32_t want_access, bool create, bool append,
+                 fio_handle* handle);
 void fio_close(int fd);
 // 0 and the size, or a negative code.
 int32_t fio_size(int fd, uint64_t* size);
@@ -61,6 +70,10 @@ struct fio_part {
 // Writes the parts one after another in as few system calls as the kernel allows.
 int32_t fio_write_parts_at(int fd, uint64_t offset, const fio_part* parts, int32_t part_count,
                            uint64_t* done);
+// The same on a descriptor opened with append: each system call lands at the end of the file.
+// *end is the file's offset after the last byte written (0 when nothing was).
+int32_t fio_append_parts(int fd, const fio_part* parts, int32_t part_count, uint64_t* done,
+                         uint64_t* end);
 
 // Sharing: announces what this open file does (reads, writes) and refuses (deny read, deny
 // write), then looks for another open file of the same inode whose announcements conflict;
@@ -74,6 +87,14 @@ int32_t fio_share_claim(const fio_handle* handle, bool reads, bool writes, bool 
 // lock. Ranges are clipped below the reserved sharing bytes.
 int32_t fio_lock_range(const fio_handle* handle, uint64_t first, uint64_t last);
 int32_t fio_unlock_range(const fio_handle* handle, uint64_t first, uint64_t last);
+// Whether another open file holds a lock that a read (writing false) or a write of the bytes
+// first..last would break: fio_denied when one does, else 0 with *free_until the last byte up to
+// which, from first on, no such lock lies (at most limit).
+int32_t fio_range_conflict(const fio_handle* handle, uint64_t first, uint64_t last, uint64_t limit,
+                           bool writing, uint64_t* free_until);
+// The current lock generation. Where the shared counter cannot be had, every call gives a new
+// value, so no earlier look is ever trusted.
+uint64_t fio_lock_generation();
 
 // File-system operations, each 0 or a negative code of fs_result below.
 enum fs_result : int32_t {
@@ -85,10 +106,16 @@ enum fs_result : int32_t {
     fs_not_empty = -5,
     fs_bad_name = -6,
     fs_other = -7,
+    fs_in_use = -8,
 };
 int32_t fs_delete_file(const char* path);
 // Never replaces an existing target: fs_exists, and both names stay as they were.
 int32_t fs_rename(const char* old_path, const char* new_path);
+// KILL's delete: fs_in_use while any program of this runtime has the file open, fs_denied for a
+// read-only file (one this user may not write, or one with no write permission at all).
+int32_t fs_delete_unless_open(const char* path);
+// NAME's rename: fs_in_use while any program of this runtime has the old file open.
+int32_t fs_rename_unless_open(const char* old_path, const char* new_path);
 int32_t fs_make_dir(const char* path);
 int32_t fs_remove_dir(const char* path);
 int32_t fs_change_dir(const char* path);

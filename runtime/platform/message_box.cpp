@@ -617,9 +617,21 @@ void show_detached_box(void* arg) {
 
 } // namespace
 
+namespace {
+bool boxes_on_stderr = false;
+}
+
+void platform_message_boxes_on_stderr() {
+    boxes_on_stderr = true;
+}
+
 int platform_message_box(const char* text, const char* title, bool buttons_yes_no) {
     if (!text) text = "";
     if (!title) title = "";
+    if (boxes_on_stderr) {
+        write_to_stderr(text, title);
+        return 0;
+    }
     message_box box;
     box.display = XOpenDisplay(nullptr);
     if (!box.display) {
@@ -640,6 +652,10 @@ int platform_message_box(const char* text, const char* title, bool buttons_yes_n
 void platform_message_box_detached(const char* text, const char* title) {
     if (!text) text = "";
     if (!title) title = "";
+    if (boxes_on_stderr) {
+        write_to_stderr(text, title);
+        return;
+    }
     // Each open box holds a thread and a connection: past a few, the rest go to stderr.
     if (detached_boxes_open.fetch_add(1) >= max_detached_boxes) {
         detached_boxes_open.fetch_sub(1);

@@ -20,3 +20,6 @@ int platform_message_box(const char* text, const char* title, bool buttons_yes_n
 // it is answered (or the process ends). For threads that must not stop; with several already
 // open, or no thread to spare, the title and text go to stderr.
 void platform_message_box_detached(const char* text, const char* title);
+// From now on every box goes to stderr as if there were no display (console programs, whose user
+// watches a terminal, not the X screen). Set before any other thread starts.
+void platform_message_boxes_on_stderr();

@@ -104,18 +104,28 @@ int private_file_move(const char* path, const char* target_path) {
 }
 
 bool find_executable(const char* folder, const char* name, char* path, size_t capacity) {
-    if (!join_path(folder, name, path, capacity)) return false;
-    if (is_executable_file(path)) return true;
-    DIR* dir = opendir(folder);
-    if (!dir) return false;
-    bool found = false;
-    while (const dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, name) != 0) continue;
-        if (join_path(folder, entry->d_name, path, capacity) && is_executable_file(path)) {
-            found = true;
-            break;
+    char found[4096];
+    bool matched = join_path(folder, name, found, sizeof found) && is_executable_file(found);
+    if (!matched) {
+        DIR* dir = opendir(folder);
+        if (!dir) return false;
+        while (const dirent* entry = readdir(dir)) {
+            if (strcasecmp(entry->d_name, name) != 0) continue;
+            if (join_path(folder, entry->d_name, found, sizeof found) &&
+                is_executable_file(found)) {
+                matched = true;
+                break;
+            }
         }
+        closedir(dir);
     }
-    closedir(dir);
-    return found;
+    if (!matched) return false;
+    // The path the program will read as its own, where it looks for what was handed to it.
+    char* real = realpath(found, nullptr);
+    if (!real) return false;
+    const size_t length = strlen(real);
+    const bool fits = length < capacity;
+    if (fits) memcpy(path, real, length + 1);
+    free(real);
+    return fits;
 }

@@ -26,6 +26,6 @@ bool private_file_read(const char* path, size_t max_bytes, uint8_t** bytes, size
 int private_file_move(const char* path, const char* target_path);
 
 // Finds a regular file that this user may execute in folder whose name equals name ignoring
-// case (an exact match first) and writes its path. False when there is none or the path does
-// not fit.
+// case (an exact match first) and writes its path with every symbolic link resolved, the path
+// the started program reads as its own. False when there is none or the path does not fit.
 bool find_executable(const char* folder, const char* name, char* path, size_t capacity);

@@ -6,6 +6,7 @@
 // handler is installed and otherwise asleep in read(), turns that byte into the runtime's error
 // handling, which shows its box and ends the process.
 #include "runtime/platform/process.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 
 #include <fpu_control.h>
@@ -20,6 +21,7 @@ namespace {
 int fault_pipe[2] = {-1, -1};
 std::atomic<void (*)()> fault_callback{nullptr};
 std::atomic<bool> fault_watcher_running{false};
+std::atomic<void (*)()> before_end_hook{nullptr};
 
 void fault_watcher() {
     char byte = 0;
@@ -47,8 +49,15 @@ void fp_fault_signal(int) {
 } // namespace
 
 void end_process(int code) {
+    console_restore_terminal();
+    console_out_flush();
+    if (void (*const before_end)() = before_end_hook.load()) before_end();
     fflush(nullptr);
     _exit(code);
+}
+
+void set_before_end_hook(void (*hook)()) {
+    before_end_hook.store(hook);
 }
 
 bool executable_path(char* buf, size_t size) {

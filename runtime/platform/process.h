@@ -4,8 +4,12 @@
 
 #include <cstddef>
 
-// Flushes stdio and ends the process at once with the code; safe from any thread.
+// Runs the before-end hook, flushes stdio and ends the process at once with the code; safe from
+// any thread.
 [[noreturn]] void end_process(int code);
+// What end_process runs first, from whichever thread ends the process: the file layer installs
+// the write-out of its buffered output, so no ending (a critical error included) loses it.
+void set_before_end_hook(void (*hook)());
 // Writes the executable's full path into buf; false if it cannot be read or does not fit.
 bool executable_path(char* buf, size_t size);
 // Changes the working directory; false on failure.

@@ -5,11 +5,17 @@
 // appeared are thrown away: only a key struck while the prompt is shown ends the wait. A window
 // close or Ctrl+Break during the wait ends the process through the same exit sequence (close
 // interception is switched off first, so the runtime, not the program, handles the close).
+//
+// A program whose screen is hidden has no window to show a prompt in: with a console window it
+// asks on the console for Enter, and a console-only program just ends, its output flushed.
 #include "runtime/process/program_end.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
+#include "runtime/display/frame_ring.h"
 #include "runtime/files/file_table.h"
 #include "runtime/input/bios_keyboard.h"
+#include "runtime/language/error_statements.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 #include "runtime/screen/clear.h"
 #include "runtime/screen/image.h"
@@ -58,14 +64,47 @@ void windowed_ending() {
     wait_for_key();
 }
 
+void console_ending() {
+    static const char prompt[] = "\nPress enter to continue";
+    console_out_write(reinterpret_cast<const uint8_t*>(prompt), sizeof prompt - 1);
+    console_in_key_mode(false);
+    console_out_flush();
+    uint8_t key = 0;
+    if (console_in_byte(&key, true) == console_in_stopping) park_program_thread();
+}
+
 } // namespace
 
 void end_program() {
     close_all_files();
     close_intercepted.store(0);
-    // The window is never hidden in this program and it has neither a console nor hosted mode,
-    // so the windowed ending is the one path.
-    windowed_ending();
+    if (screen_hidden.load() == 0)
+        windowed_ending();
+    else if (options.console_window && !options.console_only)
+        console_ending();
+    console_out_flush();
     exit_requested.store(1);
     park_program_thread();
+}
+
+void end_statement() {
+    end_program();
+}
+
+void stop_statement() {
+    end_program();
+}
+
+void system_statement() {
+    close_all_files();
+    close_intercepted.store(0);
+    console_out_flush();
+    exit_requested.store(1);
+    park_program_thread();
+}
+
+void program_fall_off_end(int32_t line) {
+    // Its dialog's No ends the process; after Yes nothing follows but the end itself.
+    handler_end_check(line);
+    end_program();
 }

@@ -21,11 +21,13 @@
 #include "runtime/input/device_table.h"
 #include "runtime/input/key_callbacks.h"
 #include "runtime/input/key_events.h"
+#include "runtime/screen/console_output.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/image.h"
 #include "runtime/sound/sound_statements.h"
 #include "runtime/system/chain.h"
 #include "runtime/platform/clock.h"
+#include "runtime/platform/message_box.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
 #include "runtime/platform/x11_connection.h"
@@ -125,6 +127,7 @@ const startup_step startup_steps[] = {
     {"palettes", palettes_startup},
     {"font glyphs", load_font_glyphs},
     {"screen", screen_startup},
+    {"console", console_startup},
     {"start-up images", startup_images_create},
     {"devices", register_default_devices},
     {"mouse", mouse_startup},
@@ -144,7 +147,7 @@ void start_or_die(const char* name, void (*entry)()) {
 void (*program_main)() = nullptr;
 
 void on_floating_point_fault() {
-    raise_error(critical_fp_fault);
+    critical_error(critical_fp_fault);
 }
 
 // Every translated program starts here: the floating-point unit is set to the precision BASIC
@@ -195,14 +198,24 @@ void runtime_start_threads(void (*program_entry)()) {
     start_or_die("timer", timer_thread_main);
 }
 
-int runtime_main(int argc, char** argv, void (*program_entry)()) {
+int runtime_main(int argc, char** argv, void (*program_entry)(), const program_options& chosen) {
+    options = chosen;
     // Xlib must know about threads before any connection exists (message boxes open their own).
     window_layer_init_threads();
     install_exit_routes();
-    window_require_display();
-    keyboard_from_display = true;
+    if (options.console_only) {
+        // Its user watches a terminal; the X server is not even asked whether it is there.
+        platform_message_boxes_on_stderr();
+    } else {
+        window_require_display();
+        keyboard_from_display = true;
+    }
     runtime_prepare(argc, argv);
     runtime_start_threads(program_entry);
     window_start_and_run(argc, argv);
     return 0; // not reached: the window's loop ends only with the process
+}
+
+int runtime_main(int argc, char** argv, void (*program_entry)()) {
+    return runtime_main(argc, argv, program_entry, program_options{});
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct rt_str;
+struct program_options;
 
 // Steps of start-up that need no window and start no thread, for the given arguments. The first
 // call does the work; later calls return at once.
@@ -16,5 +17,15 @@ void runtime_prepare_headless();
 // Starts the program thread (running program_entry), the on-timer thread and the timer thread.
 // A thread that cannot start is a critical error: its box is shown and the process ends.
 void runtime_start_threads(void (*program_entry)());
-// The whole process entry: prepare, start the threads, then the window; never returns normally.
+// The whole process entry of a translated program: takes its options (run_state.h), prepares,
+// starts the threads, then the window (at once, or when a console-only program shows it); never
+// returns normally. A console-only program built as
+//     int main(int argc, char** argv) {
+//         program_options chosen{};
+//         chosen.console_only = true;
+//         return runtime_main(argc, argv, program_main, chosen);
+//     }
+// runs with standard input and output and needs no X server.
+int runtime_main(int argc, char** argv, void (*program_entry)(), const program_options& chosen);
+// A windowed program: every option off.
 int runtime_main(int argc, char** argv, void (*program_entry)());

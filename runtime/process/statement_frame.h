@@ -9,16 +9,10 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
+#include "runtime/language/frame.h"
 #include "runtime/screen/text_output.h"
 
 #include <cstdint>
-#include <cstring>
-
-inline int32_t program_temp_mark = 0;
-
-inline rt_str* literal(const char* text) {
-    return str_from_text(text, int32_t(std::strlen(text)));
-}
 
 // The end of every statement. True when the statement must run again.
 inline bool statement_end(int32_t line) {
@@ -34,20 +28,6 @@ inline bool then_block_check(int32_t line) {
     if (event_pending.load() == 0) return false;
     statement_event_check(line);
     return retry_statement.load() != 0;
-}
-
-// One PRINT item copied into a fresh holder, pre-checked, printed and freed. False when an error
-// is pending after the copy: the rest of the statement is skipped.
-inline bool print_item(rt_str* value) {
-    rt_str* holder = str_assign(str_new(0, false), value);
-    if (pending_error.load() != 0) {
-        str_free(holder);
-        return false;
-    }
-    print_fit_check(holder);
-    print_string(holder, 0);
-    str_free(holder);
-    return true;
 }
 
 // PRINT of one literal text and the line end.

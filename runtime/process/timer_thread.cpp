@@ -11,6 +11,7 @@
 #include "runtime/core/event_traps.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/runtime_clock.h"
+#include "runtime/core/shell_wait.h"
 #include "runtime/process/startup.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/files/file_table.h"
@@ -61,9 +62,9 @@ void exit_sequence() {
         }
         sleep_ms(16);
     }
-    // Every write went straight to its file, so closing only releases descriptors and locks. A
-    // thread that never stopped may be inside a file operation: then the process end releases
-    // them instead.
+    // Closing writes out every file's buffered output and releases descriptors and locks. A
+    // thread that never stopped may be inside a file operation: then the files are left alone and
+    // end_process's before-end hook writes their output out once that operation is done.
     if (all_stopped) close_all_files();
     end_process(program_exit_code.load());
 }
@@ -114,18 +115,15 @@ void timer_thread_main() {
     for (;;) {
         if (close_requested.load() != 0 && close_intercepted.load() == 0) exit_sequence();
         update_bios_tick_count();
-        bool offer_frame = false;
-        const int32_t shell_state = shell_wait_state.load();
-        if (shell_state != 0) {
-            if (shell_state != -1) {
-                // One more frame while a shell command runs, then the display rests.
-                shell_wait_state.store(-1);
-                offer_frame = true;
-            } else {
-                sleep_ms(64);
-                continue;
-            }
+        // While a shell command runs, one more frame and then the display rests; an exit asked
+        // for meanwhile is still carried out.
+        const shell_display_look shell = shell_display_check();
+        if (shell.action == shell_display::rest) {
+            if (exit_requested.load() != 0) exit_sequence();
+            sleep_ms(64);
+            continue;
         }
+        bool offer_frame = shell.action == shell_display::last_frame;
         bool offered_early = false;
         if (!offer_frame) {
             offered_early = cycle_rest(!toggle);
@@ -137,8 +135,9 @@ void timer_thread_main() {
             offer_frame = toggle && !offered_early;
         }
         if (offer_frame) offer_frame_now();
+        if (shell.action == shell_display::last_frame) shell_display_rested(shell.wait);
         retrace_active.store(0);
-        if (shell_wait_state.load() != 0 || toggle) continue;
+        if (shell.action != shell_display::live || toggle) continue;
         // Lock-key upkeep runs here on the cycles without a frame.
         lock_keys_step();
     }

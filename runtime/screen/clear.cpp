@@ -4,6 +4,7 @@
 // the rectangle fills with dont_blend forced on for 32-bit images, so a clear stores the fill
 // colour exactly (alpha included) and never blends. Rows of the scrolling region are clipped to
 // the image before anything is written.
+#include "runtime/screen/console_output.h"
 #include "runtime/screen/clear.h"
 
 #include "runtime/core/errors.h"
@@ -92,6 +93,10 @@ void cls_statement(int32_t type, uint32_t fill, uint32_t passed) {
     }
     if (type_given && (type < 0 || type > 2)) {
         raise_error(error_illegal_function_call);
+        return;
+    }
+    if (img->console) {
+        console_clear(img);
         return;
     }
     shared_store(img->cursor_y, img->top_row);

@@ -228,15 +228,32 @@ extern bool initial_screen;
 // passed: bit k set when optional argument k+1 was written.
 
 // SCREEN: bits 1 mode, 2 colour switch, 4 active page, 8 visual page, 16 fifth argument.
+constexpr uint32_t screen_passed_mode = 1;
+constexpr uint32_t screen_passed_color_switch = 2;
+constexpr uint32_t screen_passed_active = 4;
+constexpr uint32_t screen_passed_visual = 8;
+constexpr uint32_t screen_passed_fifth = 16;
 void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, int32_t visual_page,
                       int32_t fifth, uint32_t passed);
 // WIDTH: device 0 screen, 2 second output device; bits 1 columns, 2 rows.
+constexpr int32_t width_device_screen = 0;
+constexpr int32_t width_device_second = 2;
+constexpr uint32_t width_passed_columns = 1;
+constexpr uint32_t width_passed_rows = 2;
 void width_statement(int32_t device, int32_t columns, int32_t rows, uint32_t passed);
 extern int32_t second_device_width;
 // LOCATE: bits 1 row, 2 column, 4 cursor, 8 start line, 16 stop line.
+constexpr uint32_t locate_passed_row = 1;
+constexpr uint32_t locate_passed_column = 2;
+constexpr uint32_t locate_passed_cursor = 4;
+constexpr uint32_t locate_passed_start = 8;
+constexpr uint32_t locate_passed_stop = 16;
 void locate_statement(int32_t row, int32_t column, int32_t cursor, int32_t start_line,
                       int32_t stop_line, uint32_t passed);
 // COLOR: bits 1 foreground, 2 background, 4 border.
+constexpr uint32_t color_passed_foreground = 1;
+constexpr uint32_t color_passed_background = 2;
+constexpr uint32_t color_passed_border = 4;
 void color_statement(uint32_t foreground, uint32_t background, uint32_t border, uint32_t passed);
 
 // ---- Image handles ----------------------------------------------------------------------------
@@ -248,7 +265,11 @@ void color_statement(uint32_t foreground, uint32_t background, uint32_t border, 
 img_rec* resolve_handle(int32_t handle, bool given);
 
 int32_t create_image(int32_t width, int32_t height, int32_t mode, int32_t mode_given);
-// bits 1 handle, 2 mode.
+// bits 1 handle, 2 mode (the operations with only a handle use bit 1 alone). Mode 33 makes a
+// hardware image.
+constexpr uint32_t image_passed_handle = 1;
+constexpr uint32_t image_passed_mode = 2;
+constexpr int32_t hardware_image_mode = 33;
 int32_t copy_image(int32_t handle, int32_t mode, uint32_t passed);
 void free_image(int32_t handle, uint32_t passed);
 void free_all_images();

@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr uint32_t passed_handle = 1;
-constexpr uint32_t passed_mode = 2;
-constexpr int32_t hardware_image_mode = 33;
-
 // The slot of a negative handle when it names an image in use, else 0.
 int32_t slot_of_handle(int32_t handle) {
     const int64_t slot = -int64_t(handle);
@@ -62,7 +58,7 @@ int32_t create_image(int32_t width, int32_t height, int32_t mode, int32_t mode_g
         const img_rec* source = write_image();
         img_rec* rec = img_at(slot);
         if (source->palette && rec->palette) shared_move(rec->palette, source->palette, 1024);
-        set_font(source->font, -slot, passed_handle);
+        set_font(source->font, -slot, image_passed_handle);
         rec->color = source->color;
         rec->background_color = source->background_color;
         rec->transparent_color = source->transparent_color;
@@ -74,14 +70,15 @@ int32_t create_image(int32_t width, int32_t height, int32_t mode, int32_t mode_g
 
 int32_t copy_image(int32_t handle, int32_t mode, uint32_t passed) {
     if (pending_error.load()) return 0;
-    if ((passed & passed_handle) && live_hardware_image(handle)) {
+    if ((passed & image_passed_handle) && live_hardware_image(handle)) {
         raise_error(error_illegal_function_call); // its pixels are on the graphics card
         return -1;
     }
-    const int32_t source_slot = resolve_slot(handle, passed & passed_handle, error_invalid_handle);
+    const int32_t source_slot =
+        resolve_slot(handle, passed & image_passed_handle, error_invalid_handle);
     if (source_slot == 0) return 0;
     const img_rec* source = img_at(source_slot);
-    if ((passed & passed_mode) && mode != source->compatible_mode) {
+    if ((passed & image_passed_mode) && mode != source->compatible_mode) {
         if (mode == hardware_image_mode && source->compatible_mode == 32)
             return hardware_image_from_pixels(source->width, source->height, source->data,
                                               source->dont_blend ? 0 : 1);
@@ -118,7 +115,7 @@ int32_t copy_image(int32_t handle, int32_t mode, uint32_t passed) {
 
 void free_image(int32_t handle, uint32_t passed) {
     if (pending_error.load()) return;
-    const bool given = passed & passed_handle;
+    const bool given = passed & image_passed_handle;
     if (given && handle >= 0) {
         raise_error(error_illegal_function_call);
         return;
@@ -141,7 +138,7 @@ void free_image(int32_t handle, uint32_t passed) {
 void free_all_images() {
     for (int32_t slot = 2; slot < img_slots_used && !pending_error.load(); slot++) {
         const img_rec* rec = img_at(slot);
-        if (rec->in_use && !(rec->flags & screen_page)) free_image(-slot, passed_handle);
+        if (rec->in_use && !(rec->flags & screen_page)) free_image(-slot, image_passed_handle);
     }
 }
 
@@ -193,7 +190,7 @@ void set_font(int32_t font, int32_t handle, uint32_t passed) {
         raise_error(error_invalid_handle);
         return;
     }
-    img_rec* rec = resolve_handle(handle, passed & passed_handle);
+    img_rec* rec = resolve_handle(handle, passed & image_passed_handle);
     if (!rec) return;
     if (rec->text && !(font_flags_entry(font) & font_flag_monospace)) {
         raise_error(error_illegal_function_call);
@@ -213,7 +210,7 @@ void set_font(int32_t font, int32_t handle, uint32_t passed) {
 
 void set_palette_entry(int32_t index, uint32_t color, int32_t handle, uint32_t passed) {
     if (pending_error.load()) return;
-    img_rec* rec = resolve_handle(handle, passed & passed_handle);
+    img_rec* rec = resolve_handle(handle, passed & image_passed_handle);
     if (!rec) return;
     if (!rec->palette || index < 0 || index > 255) {
         raise_error(error_illegal_function_call);
@@ -224,7 +221,7 @@ void set_palette_entry(int32_t index, uint32_t color, int32_t handle, uint32_t p
 
 int32_t transparent_color_of(int32_t handle, uint32_t passed) {
     if (pending_error.load()) return 0;
-    const img_rec* rec = resolve_handle(handle, passed & passed_handle);
+    const img_rec* rec = resolve_handle(handle, passed & image_passed_handle);
     if (!rec) return 0;
     if (rec->text) return -1;
     if (rec->compatible_mode == 32) return 0;
@@ -233,7 +230,7 @@ int32_t transparent_color_of(int32_t handle, uint32_t passed) {
 
 void set_print_mode(int32_t kind, int32_t handle, uint32_t passed) {
     if (pending_error.load()) return;
-    img_rec* rec = resolve_handle(handle, passed & passed_handle);
+    img_rec* rec = resolve_handle(handle, passed & image_passed_handle);
     if (!rec) return;
     if (kind < 1 || kind > 3 || (rec->text && kind != 1)) {
         raise_error(error_illegal_function_call);

@@ -16,7 +16,9 @@
 #include "runtime/core/run_state.h"
 #include "runtime/core/runtime_clock.h"
 #include "runtime/input/bios_keyboard.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
+#include "runtime/screen/console_output.h"
 #include "runtime/screen/fill.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/image.h"
@@ -60,6 +62,7 @@ struct input_run {
     int32_t pending_spaces;
     bool cursor_drawn;
     bool started; // the page's cursor_show has been saved and set
+    bool console; // the line comes from standard input: nothing is drawn
 };
 
 img_rec* record_of(int32_t handle) {
@@ -130,6 +133,7 @@ bool parse_and_store(input_run& run) {
 
 // Reprints the line from the snapshot so the screen shows exactly what typing it would show.
 void redraw(input_run& run) {
+    if (run.console) return;
     copy_page(run.snapshot, run.work);
     set_write_page(run.work);
     img_rec* work = record_of(run.work);
@@ -320,6 +324,75 @@ bool start(input_run& run, int32_t count) {
     return true;
 }
 
+// Appends one typed character to the line and validates it; a character past the line's room is
+// dropped, as a key typed there would be.
+void console_type(input_run& run, uint8_t key) {
+    if (run.accepted_len > max_line_bytes - 1) return;
+    run.accepted[run.accepted_len++] = key;
+    memcpy(run.line, run.accepted, size_t(run.accepted_len));
+    run.line_len = run.accepted_len;
+    validate(run);
+}
+
+// INPUT on the console image: one line of standard input goes through the same editing and
+// checks as keys typed on the screen, but nothing is drawn (a terminal shows the line as it is
+// typed). Read from a pipe or a file, the line is written to standard output with its line end,
+// so the output reads like the session at a terminal. The end of input before any byte of a
+// line is error 62; a last line without its line end still counts.
+void console_input(input_run& run, int32_t count) {
+    run.count = count;
+    run.console = true;
+    run.temp_mark = temp_mark_now();
+    run.line_mode = (input_types[1] & input_string_bit) && (input_types[1] & input_line_mode_bit);
+    if (run.line_mode) input_types[1] = input_line_mode_type;
+    reset_targets(run);
+    validate(run);
+    console_in_key_mode(false);
+    console_out_flush();
+    const bool echo = !console_in_is_terminal();
+    bool read_any = false;
+    for (;;) {
+        uint8_t key = 0;
+        const int got = console_in_byte(&key, true);
+        if (got == console_in_stopping) return;
+        if (got == console_in_end) {
+            if (!read_any) {
+                raise_error(error_input_past_end);
+                return;
+            }
+            break;
+        }
+        read_any = true;
+        if (key == 13) break;
+        if (echo) console_out_byte(key);
+        switch (key) {
+        case 8:
+            drop_last(run);
+            validate(run);
+            break;
+        case 9:
+            for (int32_t n = 8 - run.accepted_len % 8; n > 0; --n)
+                console_type(run, ' ');
+            break;
+        case 7:
+        case 10:
+        case 11:
+        case 12:
+        case 28:
+        case 29:
+        case 30:
+        case 31:
+            break;
+        default:
+            console_type(run, key);
+            break;
+        }
+    }
+    if (echo) console_out_byte('\n');
+    console_line_read(write_image());
+    temp_release(run.temp_mark, 0);
+}
+
 } // namespace
 
 void input_statement(int32_t count, int32_t end_line) {
@@ -330,6 +403,10 @@ void input_statement(int32_t count, int32_t end_line) {
     }
     static input_run run;
     memset(static_cast<void*>(&run), 0, sizeof run);
+    if (write_image()->console) {
+        console_input(run, count);
+        return;
+    }
     if (!start(run, count)) {
         // A copy failed without a critical stop (an error raised inside copy_image): give back
         // what was taken.

@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr uint32_t passed_mode = 1;
-constexpr uint32_t passed_active = 4;
-constexpr uint32_t passed_visual = 8;
-
 constexpr size_t text_area_offset = 0xB8000;
 constexpr size_t text_area_bytes = 65536;
 constexpr size_t mode13_offset = 0xA0000;
@@ -260,11 +256,11 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
     (void)color_switch;
     (void)fifth;
     if (pending_error.load()) return;
-    if (initial_screen && !(passed == passed_mode && mode == 0)) initial_screen = false;
+    if (initial_screen && !(passed == screen_passed_mode && mode == 0)) initial_screen = false;
 
     int32_t change = 0;
     const int32_t current = page_table[0];
-    if (passed & passed_mode) {
+    if (passed & screen_passed_mode) {
         if (mode < 0) {
             const int64_t slot = -int64_t(mode);
             if (slot >= img_slots_used || !img_in_use(int32_t(slot))) {
@@ -292,17 +288,17 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
     // Both page numbers are checked before either page is made, so a refused statement leaves
     // no new page behind.
     const bool bad_active =
-        (passed & passed_active) && (active_page < 0 || active_page > max_page_number);
+        (passed & screen_passed_active) && (active_page < 0 || active_page > max_page_number);
     const bool bad_visual =
-        (passed & passed_visual) && (visual_page < 0 || visual_page > max_page_number);
+        (passed & screen_passed_visual) && (visual_page < 0 || visual_page > max_page_number);
     if (bad_active || bad_visual) {
         raise_error(error_illegal_function_call);
         return;
     }
-    if (passed & passed_active) {
-        if (!(passed & passed_visual)) {
+    if (passed & screen_passed_active) {
+        if (!(passed & screen_passed_visual)) {
             visual_page = active_page;
-            passed |= passed_visual;
+            passed |= screen_passed_visual;
         }
         if (!(change & 1)) {
             const int32_t slot = ensure_page(active_page);
@@ -310,7 +306,7 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
             if (slot != read_page.slot.load() || slot != write_page.slot.load()) change |= 2;
         }
     }
-    if (passed & passed_visual) {
+    if (passed & screen_passed_visual) {
         if (!(change & 1)) {
             const int32_t slot = ensure_page(visual_page);
             if (slot == 0) return;
@@ -321,7 +317,7 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
 
     const bool locked = (change & 1) ? screen_lock_begin() : false;
     shadow_valid.store(0);
-    if ((passed & passed_mode) && (change & 1)) {
+    if ((passed & screen_passed_mode) && (change & 1)) {
         if (const int32_t error = replace_screen(mode)) {
             screen_lock_end(locked);
             raise_error(error);
@@ -333,12 +329,12 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
         active_page_number = 0;
         key_line_request_redraw();
     }
-    if (passed & passed_active) select_active_page(active_page);
-    if (passed & passed_visual) select_visual_page(visual_page);
+    if (passed & screen_passed_active) select_active_page(active_page);
+    if (passed & screen_passed_visual) select_visual_page(visual_page);
     screen_lock_end(locked);
 }
 
 void screen_startup() {
-    screen_statement(0, 0, 0, 0, 0, passed_mode);
+    screen_statement(0, 0, 0, 0, 0, screen_passed_mode);
     initial_screen = true;
 }

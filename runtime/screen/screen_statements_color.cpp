@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr uint32_t passed_foreground = 1;
-constexpr uint32_t passed_background = 2;
-constexpr uint32_t passed_border = 4;
-
 struct color_limits {
     uint32_t foreground;
     uint32_t background;
@@ -55,10 +51,10 @@ void color_statement(uint32_t foreground, uint32_t background, uint32_t border, 
     img_rec* rec = write_image();
     const int32_t mode = rec->compatible_mode;
     const color_limits limits = limits_of(mode);
-    const bool has_fg = passed & passed_foreground;
-    const bool has_bg = passed & passed_background;
-    if (((passed & passed_border) && mode != 0) || (has_fg && foreground > limits.foreground) ||
-        (has_bg && background > limits.background)) {
+    const bool has_fg = passed & color_passed_foreground;
+    const bool has_bg = passed & color_passed_background;
+    if (((passed & color_passed_border) && mode != 0) ||
+        (has_fg && foreground > limits.foreground) || (has_bg && background > limits.background)) {
         raise_error(error_illegal_function_call);
         return;
     }

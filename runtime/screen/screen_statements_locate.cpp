@@ -5,6 +5,7 @@
 // keeping its text and colours, as old programs that assumed a 50-row screen expect. Cursor
 // visibility and shape belong to the whole screen, so on a screen page every page gets them.
 // All values are checked before anything changes.
+#include "runtime/screen/console_output.h"
 #include "runtime/screen/image.h"
 
 #include "runtime/core/errors.h"
@@ -12,12 +13,6 @@
 #include "runtime/screen/page_change.h"
 
 namespace {
-
-constexpr uint32_t passed_row = 1;
-constexpr uint32_t passed_column = 2;
-constexpr uint32_t passed_cursor = 4;
-constexpr uint32_t passed_start = 8;
-constexpr uint32_t passed_stop = 16;
 
 constexpr size_t text_area_offset = 0xB8000;
 constexpr size_t kept_text_bytes = 4000; // an 80x25 page
@@ -63,8 +58,18 @@ void locate_statement(int32_t row, int32_t column, int32_t cursor, int32_t start
     const img_rec* rec = write_image();
     int32_t rows = image_text_rows(rec);
     int32_t columns = columns_of(rec);
+    if (rec->console) {
+        // A stream has no rows to go back to: only the column can be reached, by spaces.
+        if (((passed & passed_row) && (row < 1 || row > rows)) ||
+            ((passed & passed_column) && (column < 1 || column > columns))) {
+            raise_error(error_illegal_function_call);
+            return;
+        }
+        if (passed & passed_column) console_to_column(write_image(), column);
+        return;
+    }
 
-    if (passed & passed_row) {
+    if (passed & locate_passed_row) {
         if (row < rec->top_row) {
             raise_error(error_illegal_function_call);
             return;
@@ -75,7 +80,8 @@ void locate_statement(int32_t row, int32_t column, int32_t cursor, int32_t start
                 return;
             }
             initial_screen = false;
-            const bool bad_column = (passed & passed_column) && (column < 1 || column > columns);
+            const bool bad_column =
+                (passed & locate_passed_column) && (column < 1 || column > columns);
             if (row > 50 || bad_column) {
                 raise_error(error_illegal_function_call);
                 return;
@@ -86,33 +92,34 @@ void locate_statement(int32_t row, int32_t column, int32_t cursor, int32_t start
             columns = columns_of(rec);
         }
     }
-    const bool bad_column = (passed & passed_column) && (column < 1 || column > columns);
-    const bool bad_cursor = (passed & passed_cursor) && cursor != 0 && cursor != 1;
-    const bool bad_start = (passed & passed_start) && (start_line < 0 || start_line > 31);
-    const bool bad_stop = (passed & passed_stop) && (stop_line < 0 || stop_line > 31);
+    const bool bad_column = (passed & locate_passed_column) && (column < 1 || column > columns);
+    const bool bad_cursor = (passed & locate_passed_cursor) && cursor != 0 && cursor != 1;
+    const bool bad_start = (passed & locate_passed_start) && (start_line < 0 || start_line > 31);
+    const bool bad_stop = (passed & locate_passed_stop) && (stop_line < 0 || stop_line > 31);
     if (bad_column || bad_cursor || bad_start || bad_stop) {
         raise_error(error_illegal_function_call);
         return;
     }
 
     img_rec* target = write_image();
-    if (passed & passed_row) {
+    if (passed & locate_passed_row) {
         shared_store(target->cursor_y, row);
         shared_store(target->wrap_pending, 0);
     }
-    if (passed & passed_column) {
+    if (passed & locate_passed_column) {
         shared_store(target->cursor_x, column);
         shared_store(target->wrap_pending, 0);
     }
-    if (!(passed & (passed_row | passed_column)) && target->wrap_pending != 0)
+    if (!(passed & (locate_passed_row | locate_passed_column)) && target->wrap_pending != 0)
         shared_store(target->wrap_pending, 2);
-    if (passed & passed_cursor) {
+    if (passed & locate_passed_cursor) {
         const uint8_t show = cursor != 0 ? 1 : 0;
         on_screen_pages(target, [show](img_rec* page) { shared_store(page->cursor_show, show); });
     }
-    if (passed & (passed_start | passed_stop)) {
-        const uint8_t first = (passed & passed_start) ? start_line : target->cursor_first_line;
-        const uint8_t last = (passed & passed_stop) ? stop_line : target->cursor_last_line;
+    if (passed & (locate_passed_start | locate_passed_stop)) {
+        const uint8_t first =
+            (passed & locate_passed_start) ? start_line : target->cursor_first_line;
+        const uint8_t last = (passed & locate_passed_stop) ? stop_line : target->cursor_last_line;
         on_screen_pages(target, [first, last](img_rec* page) {
             shared_store(page->cursor_first_line, first);
             shared_store(page->cursor_last_line, last);

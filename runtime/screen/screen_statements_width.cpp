@@ -16,18 +16,15 @@ int32_t second_device_width = 80;
 
 namespace {
 
-constexpr uint32_t passed_columns = 1;
-constexpr uint32_t passed_rows = 2;
-constexpr uint32_t passed_mode = 1;
-
 // Resizes a 32-bit or 256-colour image to whole characters of its font.
 void width_of_image(img_rec* rec, int32_t columns, int32_t rows, uint32_t passed) {
     const int32_t cell_width = font_cell_width(rec->font);
     const int32_t cell_height = font_cell_height(rec->font);
-    const int64_t new_width = (passed & passed_columns)
+    const int64_t new_width = (passed & width_passed_columns)
                                   ? int64_t(columns) * (cell_width > 0 ? cell_width : 1)
                                   : rec->width;
-    const int64_t new_height = (passed & passed_rows) ? int64_t(rows) * cell_height : rec->height;
+    const int64_t new_height =
+        (passed & width_passed_rows) ? int64_t(rows) * cell_height : rec->height;
     if (new_width < 1 || new_height < 1 || new_width > max_image_side ||
         new_height > max_image_side) {
         raise_error(error_illegal_function_call);
@@ -76,21 +73,21 @@ void width_of_image(img_rec* rec, int32_t columns, int32_t rows, uint32_t passed
 }
 
 void width_of_text_page(const img_rec* rec, int32_t columns, int32_t rows, uint32_t passed) {
-    if (!(passed & passed_columns)) columns = rec->width;
-    if (!(passed & passed_rows)) rows = rec->height;
+    if (!(passed & width_passed_columns)) columns = rec->width;
+    if (!(passed & width_passed_rows)) rows = rec->height;
     int32_t font = rows <= 42 ? 16 : rows <= 49 ? 14 : 8;
     if (columns <= 40) font++;
-    const bool same_columns = !(passed & passed_columns) || columns == rec->width;
-    const bool same_rows = !(passed & passed_rows) || rows == rec->height;
+    const bool same_columns = !(passed & width_passed_columns) || columns == rec->width;
+    const bool same_rows = !(passed & width_passed_rows) || rows == rec->height;
     if (font == rec->font && same_columns && same_rows) return;
     pending_width = {columns, rows, font};
-    screen_statement(0, 0, 0, 0, 0, passed_mode);
+    screen_statement(0, 0, 0, 0, 0, screen_passed_mode);
 }
 
 // The font that makes the given characters fill a graphics page exactly, or 0.
 int32_t fitting_font(const img_rec* rec, int32_t columns, int32_t rows, uint32_t passed) {
-    const bool has_columns = passed & passed_columns;
-    const bool has_rows = passed & passed_rows;
+    const bool has_columns = passed & width_passed_columns;
+    const bool has_rows = passed & width_passed_rows;
     const int64_t w = rec->width;
     const int64_t h = rec->height;
     if (has_columns && int64_t(columns) * 8 != w) return 0;
@@ -149,8 +146,8 @@ void width_of_graphics_page(img_rec* rec, int32_t columns, int32_t rows, uint32_
         return;
     }
     // No font fits: a text screen of a standard shape instead.
-    const bool has_columns = passed & passed_columns;
-    const bool has_rows = passed & passed_rows;
+    const bool has_columns = passed & width_passed_columns;
+    const bool has_rows = passed & width_passed_rows;
     const bool columns_ok = columns == 40 || columns == 80;
     const bool rows_ok = rows == 25 || rows == 43 || rows == 50;
     if ((has_columns && !columns_ok) || (has_rows && !rows_ok)) {
@@ -165,7 +162,7 @@ void width_of_graphics_page(img_rec* rec, int32_t columns, int32_t rows, uint32_
     } else {
         pending_width.columns = columns;
     }
-    screen_statement(0, 0, 0, 0, 0, passed_mode);
+    screen_statement(0, 0, 0, 0, 0, screen_passed_mode);
 }
 
 } // namespace
@@ -173,7 +170,7 @@ void width_of_graphics_page(img_rec* rec, int32_t columns, int32_t rows, uint32_
 void width_statement(int32_t device, int32_t columns, int32_t rows, uint32_t passed) {
     if (pending_error.load()) return;
     if (device == 2) {
-        if (passed == passed_columns && columns >= 1 && columns <= 255)
+        if (passed == width_passed_columns && columns >= 1 && columns <= 255)
             second_device_width = columns;
         else
             raise_error(error_illegal_function_call);
@@ -184,15 +181,15 @@ void width_statement(int32_t device, int32_t columns, int32_t rows, uint32_t pas
         return;
     }
     initial_screen = false;
-    if (!(passed & (passed_columns | passed_rows))) {
+    if (!(passed & (width_passed_columns | width_passed_rows))) {
         raise_error(error_illegal_function_call);
         return;
     }
     img_rec* rec = write_image();
     // Values the record's 16-bit fields cannot hold are refused like values below 1.
     const int32_t highest = rec->text ? max_text_side : max_image_side;
-    if (((passed & passed_columns) && (columns < 1 || columns > highest)) ||
-        ((passed & passed_rows) && (rows < 1 || rows > highest))) {
+    if (((passed & width_passed_columns) && (columns < 1 || columns > highest)) ||
+        ((passed & width_passed_rows) && (rows < 1 || rows > highest))) {
         raise_error(error_illegal_function_call);
         return;
     }

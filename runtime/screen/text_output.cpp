@@ -18,11 +18,14 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/platform/threads.h"
 #include "runtime/screen/clear.h"
+#include "runtime/screen/console_output.h"
 #include "runtime/screen/fill.h"
 #include "runtime/screen/font_metrics.h"
 #include "runtime/screen/fonts.h"
 #include "runtime/screen/page_change.h"
 #include "runtime/screen/text_output_internal.h"
+
+#include <cstring>
 
 int32_t control_chars_off = 0;
 int32_t control_chars_suspended = 0;
@@ -207,6 +210,10 @@ void print_string(rt_str* s, int32_t newline) {
     if (!img || !img->data) return;
     const uint8_t* bytes = s ? s->data : nullptr;
     const int32_t length = s && s->data ? s->len : 0;
+    if (img->console) {
+        console_print(img, bytes, length, newline, !control_chars_off && !control_chars_suspended);
+        return;
+    }
     if (img->wrap_pending) {
         if (length > 0) {
             set_wrap_pending(img, 0);
@@ -284,4 +291,41 @@ void print_next_zone() {
         if (x == 1 || x >= columns) return;
         if ((x - 1) % zone_columns == 0 && x <= columns - (zone_columns - 1)) return;
     }
+}
+
+namespace {
+
+void print_spaces(int32_t count) {
+    if (count <= 0) return;
+    rt_str* spaces = str_new(uint32_t(count), true);
+    if (!spaces || pending_error.load() != 0) return;
+    memset(spaces->data, ' ', size_t(count));
+    print_string(spaces, 0);
+}
+
+} // namespace
+
+void print_spc(int32_t count) {
+    if (error_pending()) return;
+    const img_rec* img = write_image();
+    if (!img || !img->data) return;
+    const int32_t width = line_columns(img);
+    print_spaces(count < 0 || width < 1 ? 0 : count % width);
+}
+
+void print_tab_to(int32_t column) {
+    if (error_pending()) return;
+    img_rec* img = write_image();
+    if (!img || !img->data) return;
+    const int32_t width = line_columns(img);
+    if (width < 1) return;
+    int32_t n = column < 1 ? 1 : column;
+    if (n > width) n = (n - 1) % width + 1;
+    if (img->wrap_pending) {
+        // The line is full: the next character starts the next line.
+        set_wrap_pending(img, 0);
+        text_newline();
+    }
+    if (img->cursor_x > n) text_newline();
+    print_spaces(n - img->cursor_x);
 }

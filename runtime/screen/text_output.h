@@ -31,6 +31,12 @@ void print_string(rt_str* s, int32_t newline);
 void print_fit_check(const rt_str* s);
 // PRINT comma: on to the next 14-column zone.
 void print_next_zone();
+// PRINT's SPC(n): n spaces with the wrap rules; a negative n prints none, and n is taken modulo
+// the line's width.
+void print_spc(int32_t count);
+// PRINT's TAB(n): spaces up to column n, on the next line when the cursor is already past it. n
+// below 1 is 1; beyond the line's width it is taken modulo the width.
+void print_tab_to(int32_t column);
 // Cursor to column 1 of the next row, scrolling the region when it leaves the bottom.
 void text_newline();
 // Draws one character at the cursor without moving it.

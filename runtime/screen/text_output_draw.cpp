@@ -7,6 +7,7 @@
 // Scrolling moves the rows of the region up by one text line with one overlapping shared move
 // and blanks the freed line; rows outside the region never move. Every write is clipped to the
 // image.
+#include "runtime/screen/console_output.h"
 #include "runtime/screen/text_output.h"
 
 #include "runtime/core/errors.h"
@@ -99,6 +100,10 @@ void text_newline() {
     if (pending_error.load() != 0) return;
     img_rec* img = write_image();
     if (!img || !img->data) return;
+    if (img->console) {
+        console_newline(img);
+        return;
+    }
     const int32_t next_row = img->cursor_y + 1;
     set_cursor_x(img, 1);
     if (next_row <= img->bottom_row) {

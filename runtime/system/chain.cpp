@@ -1,14 +1,16 @@
 // CHAIN: the hand-over file is written in the working folder and moved, in this process, to the
-// folder where the next program will look for it; then up to three attempts start the target:
-// from the target's folder, from this program's folder, and from this program's folder after the
-// translator has built it there. A started target ends this program as a No in the error dialog
-// does; when nothing starts, the hand-over file is deleted and the statement fails with 53.
+// folder where the next program will look for it (the folder its executable really lives in,
+// behind any symbolic link); up to three attempts start the target: from the target's folder,
+// from this program's folder, and from this program's folder after the translator has built it
+// there. A started target ends this program as a No in the error dialog does; when nothing
+// starts, the hand-over file is deleted and the statement fails with 53.
 #include "runtime/system/chain.h"
 
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/files/file_errors.h"
+#include "runtime/files/file_table.h"
 #include "runtime/platform/child_process.h"
 #include "runtime/platform/file_io.h"
 #include "runtime/platform/private_file.h"
@@ -77,26 +79,26 @@ bool same_folder(const char* a, const char* b) {
            device_a == device_b && inode_a == inode_b;
 }
 
-// Moves the file into folder, under another free number when its name is taken there. A failed
-// move leaves it where it was (the attempt that needed it then starts a program without it).
-void move_handover(handover& h, const char* folder) {
-    if (same_folder(h.folder, folder)) return;
+// Moves the file into folder, under another free number when its name is taken there; true when
+// it is there. A failed move leaves it where it was.
+bool move_handover(handover& h, const char* folder) {
+    if (same_folder(h.folder, folder)) return true;
     char from[path_capacity];
-    if (!join(from, h.folder, h.name)) return;
+    if (!join(from, h.folder, h.name)) return false;
     const int32_t first = atoi(h.name + 5);
     for (int32_t k = 0; k < file_numbers; k++) {
         char name[chain_file_name_length + 1];
         file_name(name, 100 + (first - 100 + k) % file_numbers);
         char to[path_capacity];
-        if (!join(to, folder, name)) return;
+        if (!join(to, folder, name)) return false;
         const int error = private_file_move(from, to);
         if (error == EEXIST) continue;
-        if (error == 0) {
-            snprintf(h.folder, sizeof h.folder, "%s", folder);
-            memcpy(h.name, name, sizeof name);
-        }
-        return;
+        if (error != 0) return false;
+        snprintf(h.folder, sizeof h.folder, "%s", folder);
+        memcpy(h.name, name, sizeof name);
+        return true;
     }
+    return false;
 }
 
 void delete_handover(const handover& h) {
@@ -111,15 +113,27 @@ struct launch {
 };
 
 // Starts the program found as name in folder with the user's arguments and the hand-over ending.
-// The pid, or -1 when there is no such program or it could not start.
-long start_program(launch& l, const char* folder, const char* name, const handover& h) {
+// The program takes the file over in the folder it really lives in (where its own path leads once
+// every link is followed), so the file goes there first; when it cannot, the started program
+// would never find it, and it is deleted. The pid, or -1 when there is no such program or it
+// could not start (the file then stays for the next attempt).
+long start_program(launch& l, const char* folder, const char* name, handover& h) {
     char path[path_capacity];
     if (!find_executable(folder, name, path, sizeof path)) return -1;
+    if (!flush_all_files()) return -1;
+    char home[path_capacity];
+    snprintf(home, sizeof home, "%s", path);
+    char* slash = strrchr(home, '/');
+    if (!slash) return -1;
+    slash[slash == home ? 1 : 0] = '\0';
+    const bool moved = move_handover(h, home);
     snprintf(l.tag_argument, sizeof l.tag_argument, "%s%s", chain_tag, h.name);
     l.words[0] = path;
     l.words[l.count + 1] = l.tag_argument;
     l.words[l.count + 2] = nullptr;
-    return spawn_process(path, l.words, false);
+    const long pid = spawn_process(path, l.words, false);
+    if (pid > 0 && !moved) delete_handover(h);
+    return pid;
 }
 
 // The translator, when this program's folder has one, builds the target from its source there.
@@ -144,12 +158,10 @@ bool program_folder_of_this(char* folder) {
 
 // The three attempts; the pid of the started program, or -1.
 long start_target(const chain_name_parts& parts, const char* folder, launch& l, handover& h) {
-    if (parts.folder[0] != '\0') move_handover(h, folder);
     long pid = start_program(l, folder, parts.program, h);
     if (pid > 0) return pid;
     char program_folder[path_capacity];
     if (!program_folder_of_this(program_folder)) return -1;
-    move_handover(h, program_folder);
     pid = start_program(l, program_folder, parts.program, h);
     if (pid > 0) return pid;
     run_translator(program_folder, folder, parts.source);

@@ -9,7 +9,6 @@
 #include "runtime/system/chain_record.h"
 #include "runtime/core/byte_order.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -198,10 +197,6 @@ bool read_screen_shape(reader& r, chain_state* s) {
     return bytes <= chain_max_page_bytes;
 }
 
-bool finite(float v) {
-    return std::isfinite(v);
-}
-
 bool text_state_fits(const img_rec& rec, int32_t columns, int32_t rows) {
     if (columns < 1) columns = 1;
     if (rows < 1) rows = 1;
@@ -216,11 +211,7 @@ bool graphics_state_fits(const img_rec& rec) {
            rec.view_y1 >= 0 && rec.view_y1 <= rec.view_y2 && rec.view_y2 < rec.height &&
            rec.view_offset_x >= -max_image_side && rec.view_offset_x <= max_image_side &&
            rec.view_offset_y >= -max_image_side && rec.view_offset_y <= max_image_side &&
-           rec.clipping_or_scaling <= 2 && finite(rec.gfx_x) && finite(rec.gfx_y) &&
-           finite(rec.scaling_x) && finite(rec.scaling_y) && finite(rec.scaling_offset_x) &&
-           finite(rec.scaling_offset_y) && finite(rec.window_x1) && finite(rec.window_y1) &&
-           finite(rec.window_x2) && finite(rec.window_y2) && std::isfinite(rec.draw_angle) &&
-           std::isfinite(rec.draw_scale);
+           rec.clipping_or_scaling <= 2 && chain_record_reals_finite(rec);
 }
 
 // A record fits the page it lands on: same shape, a font of the built-in set (or a loaded one,

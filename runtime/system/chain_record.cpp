@@ -1,191 +1,250 @@
-// The fixed hand-over layout of an image record. The offsets follow the record's field order
-// with 4-byte pointers and natural alignment; the last 8 bytes are reserved (written 0).
+// The fixed hand-over layout of an image record, from one table. The file offsets follow the
+// record's field order with 4-byte pointers and natural alignment; the last 8 bytes are reserved
+// (written 0). Integers and reals travel as their bits, so a value comes back exactly.
 #include "runtime/system/chain_record.h"
 
-#include "runtime/screen/image.h"
 #include "runtime/core/byte_order.h"
+#include "runtime/screen/image.h"
+#include "runtime/screen/page_access.h"
 
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
-enum record_offset : size_t {
-    at_mem_lock = 0,
-    at_mem_lock_id = 8,
-    at_in_use = 16,
-    at_text = 17,
-    at_console = 18,
-    at_width = 20,
-    at_height = 22,
-    at_bytes_per_pixel = 24,
-    at_bits_per_pixel = 25,
-    at_color_mask = 28,
-    at_compatible_mode = 32,
-    at_color = 36,
-    at_background_color = 40,
-    at_draw_color = 44,
-    at_font = 48,
-    at_top_row = 52,
-    at_bottom_row = 54,
-    at_cursor_x = 56,
-    at_cursor_y = 58,
-    at_cursor_show = 60,
-    at_cursor_first_line = 61,
-    at_cursor_last_line = 62,
-    at_data = 64,
-    at_flags = 68,
-    at_palette = 72,
-    at_transparent_color = 76,
-    at_dont_blend = 80,
-    at_wrap_pending = 81,
-    at_print_mode = 82,
-    at_view_x1 = 84,
-    at_view_y1 = 88,
-    at_view_x2 = 92,
-    at_view_y2 = 96,
-    at_view_offset_x = 100,
-    at_view_offset_y = 104,
-    at_gfx_x = 108,
-    at_gfx_y = 112,
-    at_clipping_or_scaling = 116,
-    at_scaling_x = 120,
-    at_scaling_y = 124,
-    at_scaling_offset_x = 128,
-    at_scaling_offset_y = 132,
-    at_window_x1 = 136,
-    at_window_y1 = 140,
-    at_window_x2 = 144,
-    at_window_y2 = 148,
-    at_draw_angle = 152,
-    at_draw_scale = 160,
-    at_reserved = 168,
-};
-static_assert(at_reserved + 8 == chain_record_bytes, "the hand-over record is 176 bytes");
-static_assert(at_draw_angle % 8 == 0 && at_draw_scale % 8 == 0, "doubles sit on 8-byte offsets");
+constexpr size_t reserved_at = 168;
 
-void put(uint8_t* out, size_t at, uint64_t value, size_t bytes) {
-    store_le(out + at, value, bytes);
+template <class T>
+constexpr chain_record_field carried(const char* name, uint16_t file_at, size_t record_at,
+                                     chain_field_use use) {
+    return {name,
+            file_at,
+            uint8_t(sizeof(T)),
+            uint16_t(record_at),
+            uint8_t(sizeof(T)),
+            std::is_floating_point_v<T>,
+            use};
 }
-uint64_t get(const uint8_t* in, size_t at, size_t bytes) {
-    return load_le(in + at, bytes);
+constexpr chain_record_field slot(const char* name, uint16_t file_at, uint8_t file_bytes,
+                                  size_t record_at, size_t record_bytes) {
+    return {name,
+            file_at,
+            file_bytes,
+            uint16_t(record_at),
+            uint8_t(record_bytes),
+            false,
+            chain_field_use::not_carried};
 }
-void put_float(uint8_t* out, size_t at, float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    put(out, at, bits, 4);
+
+// clang-format off
+#define CHAIN_FIELD(field, at, use) \
+    carried<decltype(img_rec::field)>(#field, at, offsetof(img_rec, field), chain_field_use::use)
+#define CHAIN_SLOT(field, at, bytes) \
+    slot(#field, at, bytes, offsetof(img_rec, field), sizeof(img_rec::field))
+// clang-format on
+
+constexpr chain_record_field fields[] = {
+    CHAIN_SLOT(mem_lock, 0, 4),
+    CHAIN_SLOT(mem_lock_id, 8, 8),
+    CHAIN_FIELD(in_use, 16, kept),
+    CHAIN_FIELD(text, 17, kept),
+    CHAIN_FIELD(console, 18, kept),
+    CHAIN_FIELD(width, 20, kept),
+    CHAIN_FIELD(height, 22, kept),
+    CHAIN_FIELD(bytes_per_pixel, 24, kept),
+    CHAIN_FIELD(bits_per_pixel, 25, kept),
+    CHAIN_FIELD(color_mask, 28, kept),
+    CHAIN_FIELD(compatible_mode, 32, kept),
+    CHAIN_FIELD(color, 36, value),
+    CHAIN_FIELD(background_color, 40, value),
+    CHAIN_FIELD(draw_color, 44, value),
+    CHAIN_FIELD(font, 48, builtin_font),
+    CHAIN_FIELD(top_row, 52, value),
+    CHAIN_FIELD(bottom_row, 54, value),
+    CHAIN_FIELD(cursor_x, 56, value),
+    CHAIN_FIELD(cursor_y, 58, value),
+    CHAIN_FIELD(cursor_show, 60, value),
+    CHAIN_FIELD(cursor_first_line, 61, value),
+    CHAIN_FIELD(cursor_last_line, 62, value),
+    CHAIN_SLOT(data, 64, 4),
+    CHAIN_FIELD(flags, 68, kept),
+    CHAIN_SLOT(palette, 72, 4),
+    CHAIN_FIELD(transparent_color, 76, graphics_value),
+    CHAIN_FIELD(dont_blend, 80, graphics_value),
+    CHAIN_FIELD(wrap_pending, 81, value),
+    CHAIN_FIELD(print_mode, 82, value),
+    CHAIN_FIELD(view_x1, 84, graphics_value),
+    CHAIN_FIELD(view_y1, 88, graphics_value),
+    CHAIN_FIELD(view_x2, 92, graphics_value),
+    CHAIN_FIELD(view_y2, 96, graphics_value),
+    CHAIN_FIELD(view_offset_x, 100, graphics_value),
+    CHAIN_FIELD(view_offset_y, 104, graphics_value),
+    CHAIN_FIELD(gfx_x, 108, graphics_value),
+    CHAIN_FIELD(gfx_y, 112, graphics_value),
+    CHAIN_FIELD(clipping_or_scaling, 116, graphics_value),
+    CHAIN_FIELD(scaling_x, 120, graphics_value),
+    CHAIN_FIELD(scaling_y, 124, graphics_value),
+    CHAIN_FIELD(scaling_offset_x, 128, graphics_value),
+    CHAIN_FIELD(scaling_offset_y, 132, graphics_value),
+    CHAIN_FIELD(window_x1, 136, graphics_value),
+    CHAIN_FIELD(window_y1, 140, graphics_value),
+    CHAIN_FIELD(window_x2, 144, graphics_value),
+    CHAIN_FIELD(window_y2, 148, graphics_value),
+    CHAIN_FIELD(draw_angle, 152, graphics_value),
+    CHAIN_FIELD(draw_scale, 160, graphics_value),
+};
+
+#undef CHAIN_FIELD
+#undef CHAIN_SLOT
+
+// The number of fields of an aggregate: the longest brace list of values that initialises it.
+struct any_value {
+    template <class T> constexpr operator T() const noexcept { return T{}; }
+};
+template <class T, class... Given> constexpr size_t aggregate_field_count() {
+    if constexpr (requires { T{Given{}..., any_value{}}; })
+        return aggregate_field_count<T, Given..., any_value>();
+    else
+        return sizeof...(Given);
 }
-float get_float(const uint8_t* in, size_t at) {
-    const uint32_t bits = uint32_t(get(in, at, 4));
-    float value = 0;
-    std::memcpy(&value, &bits, 4);
-    return value;
+
+// Each field of the record once, in its order, each at a naturally aligned place in the file
+// before the reserved bytes, none overlapping the next.
+constexpr bool table_is_whole() {
+    size_t file_end = 0;
+    size_t record_end = 0;
+    for (const chain_record_field& f : fields) {
+        if (f.record_at < record_end || f.file_at < file_end) return false;
+        if (f.file_bytes == 0 || f.file_at % f.file_bytes != 0) return false;
+        if (f.use != chain_field_use::not_carried && f.file_bytes != f.record_bytes) return false;
+        record_end = size_t(f.record_at) + f.record_bytes;
+        file_end = size_t(f.file_at) + f.file_bytes;
+    }
+    return file_end <= reserved_at && record_end <= sizeof(img_rec);
 }
-void put_double(uint8_t* out, size_t at, double value) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, 8);
-    put(out, at, bits, 8);
+
+static_assert(aggregate_field_count<img_rec>() == std::size(fields),
+              "every field of img_rec needs its place in the hand-over table");
+static_assert(table_is_whole(), "the hand-over table must follow the record, field by field");
+static_assert(reserved_at + 8 == chain_record_bytes, "the hand-over record is 176 bytes");
+
+uint8_t* field_in(img_rec* rec, const chain_record_field& f) {
+    return reinterpret_cast<uint8_t*>(rec) + f.record_at;
 }
-double get_double(const uint8_t* in, size_t at) {
-    const uint64_t bits = get(in, at, 8);
-    double value = 0;
-    std::memcpy(&value, &bits, 8);
-    return value;
+const uint8_t* field_in(const img_rec* rec, const chain_record_field& f) {
+    return reinterpret_cast<const uint8_t*>(rec) + f.record_at;
+}
+
+// A field's bits as an unsigned number of its width.
+uint64_t bits_of(const uint8_t* field, size_t bytes) {
+    uint8_t b1;
+    uint16_t b2;
+    uint32_t b4;
+    uint64_t b8 = 0;
+    switch (bytes) {
+    case 1:
+        std::memcpy(&b1, field, 1);
+        return b1;
+    case 2:
+        std::memcpy(&b2, field, 2);
+        return b2;
+    case 4:
+        std::memcpy(&b4, field, 4);
+        return b4;
+    default:
+        std::memcpy(&b8, field, 8);
+        return b8;
+    }
+}
+
+void set_bits(uint8_t* field, size_t bytes, uint64_t bits) {
+    const uint8_t b1 = uint8_t(bits);
+    const uint16_t b2 = uint16_t(bits);
+    const uint32_t b4 = uint32_t(bits);
+    switch (bytes) {
+    case 1:
+        std::memcpy(field, &b1, 1);
+        break;
+    case 2:
+        std::memcpy(field, &b2, 2);
+        break;
+    case 4:
+        std::memcpy(field, &b4, 4);
+        break;
+    default:
+        std::memcpy(field, &bits, 8);
+        break;
+    }
+}
+
+// An integer field the frame builder may read: stored whole, as one relaxed atomic word.
+void store_shared(uint8_t* field, size_t bytes, uint64_t bits) {
+    switch (bytes) {
+    case 1:
+        shared_store(*field, bits);
+        break;
+    case 2:
+        shared_store(*reinterpret_cast<uint16_t*>(field), bits);
+        break;
+    case 4:
+        shared_store(*reinterpret_cast<uint32_t*>(field), bits);
+        break;
+    default:
+        shared_store(*reinterpret_cast<uint64_t*>(field), bits);
+        break;
+    }
+}
+
+bool finite_real(const uint8_t* field, size_t bytes) {
+    if (bytes == sizeof(float)) {
+        float v = 0;
+        std::memcpy(&v, field, sizeof v);
+        return std::isfinite(v);
+    }
+    double v = 0;
+    std::memcpy(&v, field, sizeof v);
+    return std::isfinite(v);
 }
 
 } // namespace
 
+const chain_record_field* const chain_record_fields = fields;
+const size_t chain_record_field_count = std::size(fields);
+
 void chain_record_encode(const img_rec* rec, uint8_t* out) {
     std::memset(out, 0, chain_record_bytes);
-    put(out, at_in_use, rec->in_use, 1);
-    put(out, at_text, rec->text, 1);
-    put(out, at_console, rec->console, 1);
-    put(out, at_width, rec->width, 2);
-    put(out, at_height, rec->height, 2);
-    put(out, at_bytes_per_pixel, rec->bytes_per_pixel, 1);
-    put(out, at_bits_per_pixel, rec->bits_per_pixel, 1);
-    put(out, at_color_mask, rec->color_mask, 4);
-    put(out, at_compatible_mode, rec->compatible_mode, 2);
-    put(out, at_color, rec->color, 4);
-    put(out, at_background_color, rec->background_color, 4);
-    put(out, at_draw_color, rec->draw_color, 4);
-    put(out, at_font, uint32_t(rec->font), 4);
-    put(out, at_top_row, uint16_t(rec->top_row), 2);
-    put(out, at_bottom_row, uint16_t(rec->bottom_row), 2);
-    put(out, at_cursor_x, uint16_t(rec->cursor_x), 2);
-    put(out, at_cursor_y, uint16_t(rec->cursor_y), 2);
-    put(out, at_cursor_show, rec->cursor_show, 1);
-    put(out, at_cursor_first_line, rec->cursor_first_line, 1);
-    put(out, at_cursor_last_line, rec->cursor_last_line, 1);
-    put(out, at_flags, rec->flags, 4);
-    put(out, at_transparent_color, uint32_t(rec->transparent_color), 4);
-    put(out, at_dont_blend, rec->dont_blend, 1);
-    put(out, at_wrap_pending, rec->wrap_pending, 1);
-    put(out, at_print_mode, rec->print_mode, 1);
-    put(out, at_view_x1, uint32_t(rec->view_x1), 4);
-    put(out, at_view_y1, uint32_t(rec->view_y1), 4);
-    put(out, at_view_x2, uint32_t(rec->view_x2), 4);
-    put(out, at_view_y2, uint32_t(rec->view_y2), 4);
-    put(out, at_view_offset_x, uint32_t(rec->view_offset_x), 4);
-    put(out, at_view_offset_y, uint32_t(rec->view_offset_y), 4);
-    put_float(out, at_gfx_x, rec->gfx_x);
-    put_float(out, at_gfx_y, rec->gfx_y);
-    put(out, at_clipping_or_scaling, rec->clipping_or_scaling, 1);
-    put_float(out, at_scaling_x, rec->scaling_x);
-    put_float(out, at_scaling_y, rec->scaling_y);
-    put_float(out, at_scaling_offset_x, rec->scaling_offset_x);
-    put_float(out, at_scaling_offset_y, rec->scaling_offset_y);
-    put_float(out, at_window_x1, rec->window_x1);
-    put_float(out, at_window_y1, rec->window_y1);
-    put_float(out, at_window_x2, rec->window_x2);
-    put_float(out, at_window_y2, rec->window_y2);
-    put_double(out, at_draw_angle, rec->draw_angle);
-    put_double(out, at_draw_scale, rec->draw_scale);
+    for (const chain_record_field& f : fields)
+        if (f.use != chain_field_use::not_carried)
+            store_le(out + f.file_at, bits_of(field_in(rec, f), f.record_bytes), f.file_bytes);
 }
 
 void chain_record_decode(const uint8_t* in, img_rec* rec) {
     *rec = img_rec{};
-    rec->in_use = uint8_t(get(in, at_in_use, 1));
-    rec->text = uint8_t(get(in, at_text, 1));
-    rec->console = uint8_t(get(in, at_console, 1));
-    rec->width = uint16_t(get(in, at_width, 2));
-    rec->height = uint16_t(get(in, at_height, 2));
-    rec->bytes_per_pixel = uint8_t(get(in, at_bytes_per_pixel, 1));
-    rec->bits_per_pixel = uint8_t(get(in, at_bits_per_pixel, 1));
-    rec->color_mask = uint32_t(get(in, at_color_mask, 4));
-    rec->compatible_mode = uint16_t(get(in, at_compatible_mode, 2));
-    rec->color = uint32_t(get(in, at_color, 4));
-    rec->background_color = uint32_t(get(in, at_background_color, 4));
-    rec->draw_color = uint32_t(get(in, at_draw_color, 4));
-    rec->font = int32_t(uint32_t(get(in, at_font, 4)));
-    rec->top_row = int16_t(uint16_t(get(in, at_top_row, 2)));
-    rec->bottom_row = int16_t(uint16_t(get(in, at_bottom_row, 2)));
-    rec->cursor_x = int16_t(uint16_t(get(in, at_cursor_x, 2)));
-    rec->cursor_y = int16_t(uint16_t(get(in, at_cursor_y, 2)));
-    rec->cursor_show = uint8_t(get(in, at_cursor_show, 1));
-    rec->cursor_first_line = uint8_t(get(in, at_cursor_first_line, 1));
-    rec->cursor_last_line = uint8_t(get(in, at_cursor_last_line, 1));
-    rec->flags = uint32_t(get(in, at_flags, 4));
-    rec->transparent_color = int32_t(uint32_t(get(in, at_transparent_color, 4)));
-    rec->dont_blend = uint8_t(get(in, at_dont_blend, 1));
-    rec->wrap_pending = uint8_t(get(in, at_wrap_pending, 1));
-    rec->print_mode = uint8_t(get(in, at_print_mode, 1));
-    rec->view_x1 = int32_t(uint32_t(get(in, at_view_x1, 4)));
-    rec->view_y1 = int32_t(uint32_t(get(in, at_view_y1, 4)));
-    rec->view_x2 = int32_t(uint32_t(get(in, at_view_x2, 4)));
-    rec->view_y2 = int32_t(uint32_t(get(in, at_view_y2, 4)));
-    rec->view_offset_x = int32_t(uint32_t(get(in, at_view_offset_x, 4)));
-    rec->view_offset_y = int32_t(uint32_t(get(in, at_view_offset_y, 4)));
-    rec->gfx_x = get_float(in, at_gfx_x);
-    rec->gfx_y = get_float(in, at_gfx_y);
-    rec->clipping_or_scaling = uint8_t(get(in, at_clipping_or_scaling, 1));
-    rec->scaling_x = get_float(in, at_scaling_x);
-    rec->scaling_y = get_float(in, at_scaling_y);
-    rec->scaling_offset_x = get_float(in, at_scaling_offset_x);
-    rec->scaling_offset_y = get_float(in, at_scaling_offset_y);
-    rec->window_x1 = get_float(in, at_window_x1);
-    rec->window_y1 = get_float(in, at_window_y1);
-    rec->window_x2 = get_float(in, at_window_x2);
-    rec->window_y2 = get_float(in, at_window_y2);
-    rec->draw_angle = get_double(in, at_draw_angle);
-    rec->draw_scale = get_double(in, at_draw_scale);
+    for (const chain_record_field& f : fields)
+        if (f.use != chain_field_use::not_carried)
+            set_bits(field_in(rec, f), f.record_bytes, load_le(in + f.file_at, f.file_bytes));
+}
+
+void chain_record_copy_values(const img_rec& from, img_rec* to) {
+    for (const chain_record_field& f : fields) {
+        const bool copied = f.use == chain_field_use::value ||
+                            (f.use == chain_field_use::builtin_font && from.font <= 31) ||
+                            (f.use == chain_field_use::graphics_value && !to->text);
+        if (!copied) continue;
+        const uint64_t bits = bits_of(field_in(&from, f), f.record_bytes);
+        // Reals are the program thread's alone; integers may be read by the frame builder.
+        if (f.real)
+            set_bits(field_in(to, f), f.record_bytes, bits);
+        else
+            store_shared(field_in(to, f), f.record_bytes, bits);
+    }
+}
+
+bool chain_record_reals_finite(const img_rec& rec) {
+    for (const chain_record_field& f : fields)
+        if (f.real && f.use == chain_field_use::graphics_value &&
+            !finite_real(field_in(&rec, f), f.record_bytes))
+            return false;
+    return true;
 }

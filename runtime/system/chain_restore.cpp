@@ -14,6 +14,7 @@
 #include "runtime/platform/process.h"
 #include "runtime/screen/image.h"
 #include "runtime/system/chain_file.h"
+#include "runtime/system/chain_record.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -51,51 +52,12 @@ bool make_pages(const chain_state& s) {
     return shape_matches(img_in_use(page_table[0]), s.shape);
 }
 
-// Only values travel: colours, fonts, cursor, text region, drawing state. Size, mode, flags,
-// data, palette and lock stay the live record's own.
-void copy_record_values(const img_rec& from, img_rec* to) {
-    to->color = from.color;
-    to->background_color = from.background_color;
-    to->draw_color = from.draw_color;
-    if (from.font <= 31) shared_store(to->font, from.font);
-    to->top_row = from.top_row;
-    to->bottom_row = from.bottom_row;
-    shared_store(to->cursor_x, from.cursor_x);
-    shared_store(to->cursor_y, from.cursor_y);
-    shared_store(to->cursor_show, from.cursor_show);
-    shared_store(to->cursor_first_line, from.cursor_first_line);
-    shared_store(to->cursor_last_line, from.cursor_last_line);
-    shared_store(to->wrap_pending, from.wrap_pending);
-    to->print_mode = from.print_mode;
-    if (to->text) return;
-    to->transparent_color = from.transparent_color;
-    to->dont_blend = from.dont_blend;
-    to->view_x1 = from.view_x1;
-    to->view_y1 = from.view_y1;
-    to->view_x2 = from.view_x2;
-    to->view_y2 = from.view_y2;
-    to->view_offset_x = from.view_offset_x;
-    to->view_offset_y = from.view_offset_y;
-    to->gfx_x = from.gfx_x;
-    to->gfx_y = from.gfx_y;
-    to->clipping_or_scaling = from.clipping_or_scaling;
-    to->scaling_x = from.scaling_x;
-    to->scaling_y = from.scaling_y;
-    to->scaling_offset_x = from.scaling_offset_x;
-    to->scaling_offset_y = from.scaling_offset_y;
-    to->window_x1 = from.window_x1;
-    to->window_y1 = from.window_y1;
-    to->window_x2 = from.window_x2;
-    to->window_y2 = from.window_y2;
-    to->draw_angle = from.draw_angle;
-    to->draw_scale = from.draw_scale;
-}
-
 void fill_pages(const chain_state& s) {
     for (int32_t i = 0; i < s.page_count; i++) {
         img_rec* live = img_at(page_table[s.pages[i].number]);
         shared_move(live->data, s.pages[i].pixels, s.pages[i].pixel_bytes);
-        copy_record_values(s.pages[i].record, live);
+        // Only values travel: size, mode, flags, data, palette and lock stay the live record's own.
+        chain_record_copy_values(s.pages[i].record, live);
     }
     img_rec* page0 = img_at(page_table[0]);
     if (s.has_palette && page0->palette)

@@ -1,5 +1,5 @@
 // The SHELL forms over one launcher: the empty-command rules, the full-screen hand-over around a
-// shown waiting command, the wait with shell_wait_state, and the exit code.
+// shown waiting command, the wait with the display at rest, and the exit code.
 //
 // An empty or missing command in a shown form opens the user's shell in a terminal emulator (error
 // 5 when none is installed); in a hidden form it is error 5. Children that are not waited for go
@@ -7,7 +7,10 @@
 #include "runtime/system/shell.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
+#include "runtime/core/shell_wait.h"
+#include "runtime/files/file_table.h"
 #include "runtime/platform/child_process.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 #include "runtime/system/shell_command.h"
 #include "runtime/system/system_errors.h"
@@ -35,7 +38,7 @@ void wait_for_full_screen(bool windowed) {
 
 // Starts the plan; the exit code when the form waits, 0 when it does not, 1 when nothing started.
 int64_t launch(const launch_plan& plan, shell_form form) {
-    if (plan.path.empty()) return failed_exit_code;
+    if (plan.path.empty() || !flush_all_files()) return failed_exit_code;
     std::vector<const char*> argv;
     for (const std::string& word : plan.argv)
         argv.push_back(word.c_str());
@@ -48,12 +51,14 @@ int64_t launch(const launch_plan& plan, shell_form form) {
         full_screen_request.store(0);
         wait_for_full_screen(true);
     }
+    // What the program printed to standard output comes before anything the command prints.
+    if (!form.hidden) console_out_flush();
     const long pid = spawn_process(plan.path.c_str(), argv.data(), form.hidden);
     int64_t result = pid < 0 ? failed_exit_code : 0;
     if (pid >= 0 && form.waits) {
-        shell_wait_state.store(1);
+        shell_wait_begin();
         const int status = wait_process(pid);
-        shell_wait_state.store(0);
+        shell_wait_end();
         result = status < 0 ? failed_exit_code : int64_t(uint32_t(status));
     } else if (pid >= 0) {
         reap_process_later(pid);

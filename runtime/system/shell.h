@@ -2,9 +2,9 @@
 // shown or hidden, waiting for the command or not.
 //
 // Hidden means the command's standard streams go to /dev/null; shown means it inherits the
-// program's. While the program thread waits, shell_wait_state is 1 and the display rests after
-// one more frame. A command that could not be started gives exit code 1, never 0; one ended by a
-// signal gives 128 + the signal number. Program thread only.
+// program's. While the program thread waits, the display rests after one more frame
+// (runtime/core/shell_wait.h). A command that could not be started gives exit code 1, never 0; one
+// ended by a signal gives 128 + the signal number. Program thread only.
 #pragma once
 
 #include <cstdint>

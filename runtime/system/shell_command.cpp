@@ -1,5 +1,5 @@
-// Turning SHELL texts into launch plans: word splitting, the PATH search and the choice between
-// a program, a document and the interpreter.
+// Turning SHELL texts into launch plans: the PATH search and the choice between the interpreter,
+// a document and a program named by the whole text.
 //
 // The interpreter is always the absolute /bin/sh; the opener and the terminal are found on PATH
 // like any program, so a missing one shows as an empty path and the launch fails.
@@ -62,25 +62,15 @@ launch_plan start_program(const std::string& path, std::vector<std::string> argv
 
 } // namespace
 
-std::vector<std::string> split_command_words(const std::string& command) {
-    std::vector<std::string> words;
-    std::string word;
-    bool in_word = false, quoted = false;
-    for (const char c : command) {
-        if (c == '"') {
-            quoted = !quoted;
-            in_word = true;
-        } else if (is_blank(c) && !quoted) {
-            if (in_word) words.push_back(word);
-            word.clear();
-            in_word = false;
-        } else {
-            word += c;
-            in_word = true;
-        }
-    }
-    if (in_word) words.push_back(word);
-    return words;
+std::string named_target(const std::string& command) {
+    const size_t first = command.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    const size_t last = command.find_last_not_of(" \t");
+    std::string target = command.substr(first, last - first + 1);
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"' &&
+        target.find('"', 1) == target.size() - 1)
+        target = target.substr(1, target.size() - 2);
+    return target;
 }
 
 std::string find_executable(const std::string& name) {
@@ -104,20 +94,13 @@ std::string find_executable(const std::string& name) {
 }
 
 launch_plan plan_command(const std::string& command) {
-    std::vector<std::string> words = split_command_words(command);
-    if (words.empty()) return launch_plan{};
-    // The whole text first, so a path with blanks works without quotes.
-    if (command.find('/') != std::string::npos && is_executable_file(command))
-        return start_program(command, {command});
-    if (exists(command) && !is_executable_file(command)) return open_with_opener(command);
-    if (is_url(command)) return open_with_opener(command);
-
-    const std::string& first = words[0];
-    const std::string program = find_executable(first);
-    if (!program.empty()) return start_program(program, std::move(words));
-    // A quoted document name alone ("my notes.txt").
-    if (words.size() == 1 && exists(first) && !is_executable_file(first))
-        return open_with_opener(first);
+    if (command.find_first_not_of(" \t") == std::string::npos) return launch_plan{};
+    const std::string target = named_target(command);
+    if (is_url(target)) return open_with_opener(target);
+    if (exists(target) && !is_executable_file(target)) return open_with_opener(target);
+    // The interpreter would split a path with blanks; the whole text names the program.
+    if (target.find('/') != std::string::npos && is_executable_file(target))
+        return start_program(target, {target});
 
     launch_plan plan;
     plan.kind = launch_kind::interpreter;

@@ -1,10 +1,11 @@
 // How a SHELL command text becomes a process on Linux: the plan of what to start.
 //
-// A command whose first word is an executable file (a path, or a name found on an absolute PATH
-// entry) is started directly with the words as its argument vector, so the shell's characters in
-// its arguments stay plain text. A document, a folder or a URL is opened with xdg-open as one
-// argument. Anything else runs as "/bin/sh -c" with the whole text. Nothing is looked up in the
-// working directory unless the text names it with a "/".
+// The text goes whole to "/bin/sh -c", as the old programs handed it to their command
+// interpreter, so redirection, pipes, wildcards, ";" and "&&" work as the user wrote them. Only a
+// text that names a document, a folder or a URL (an existing file that is not executable, or a
+// "scheme://" or "mailto:" address) is opened with xdg-open as one argument, and a text that is
+// exactly the path of an executable file (blanks in it need no quotes) is started directly.
+// Nothing is looked up in the working directory unless the text names it.
 #pragma once
 
 #include <string>
@@ -23,9 +24,9 @@ struct launch_plan {
     std::vector<std::string> argv; // its argument vector, argv[0] first
 };
 
-// Splits a command into words at blanks outside double quotes; the quotes themselves are removed
-// ("a b"c is the one word a bc), "" is an empty word.
-std::vector<std::string> split_command_words(const std::string& command);
+// The name a command text gives when it is one thing: without the blanks around it and without
+// one pair of double quotes around the whole ("my notes.txt" names my notes.txt).
+std::string named_target(const std::string& command);
 // The full path of an executable file: a name with "/" as it is, any other name on PATH's
 // absolute entries; empty when there is none.
 std::string find_executable(const std::string& name);

@@ -6,6 +6,8 @@
 #include "runtime/system/timing.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/runtime_clock.h"
+#include "runtime/platform/clock.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
 
 #include <cmath>
@@ -24,6 +26,13 @@ void check_events() {
     statement_event_check(0);
 }
 
+// What is left of a delay in whole milliseconds, rounded up so the last sleep never ends it early.
+uint32_t remaining_ms_up(double remaining_ns) {
+    const double whole = std::ceil(remaining_ns / 1e6);
+    if (whole < 1) return 1;
+    return whole > 4294967295.0 ? 4294967295u : uint32_t(whole);
+}
+
 // What is left of a wait in whole milliseconds, never zero (a wait that is due sleeps once more).
 uint32_t remaining_whole_ms(double remaining_ms) {
     const double whole = std::trunc(remaining_ms);
@@ -33,11 +42,11 @@ uint32_t remaining_whole_ms(double remaining_ms) {
 
 } // namespace
 
-timing_hooks timing = {clock_ms, sleep_ms, check_events};
+timing_hooks timing = {clock_ms, monotonic_ns, sleep_ms, check_events};
 double limit_last_ms = 0;
 
 void timing_use_runtime_clock() {
-    timing = {clock_ms, sleep_ms, check_events};
+    timing = {clock_ms, monotonic_ns, sleep_ms, check_events};
 }
 
 double timer_seconds(double accuracy_s, bool given) {
@@ -61,22 +70,26 @@ double timer_seconds(double accuracy_s, bool given) {
 }
 
 void delay_statement(double seconds) {
-    double start = double(timing.now_ms());
+    // Nanoseconds are the clock's own resolution: no part of a unit has gone by unseen at the
+    // start.
+    int64_t start = timing.now_ns();
     if (pending_error.load() != 0) return;
     if (!(seconds >= 0 && seconds <= longest_delay_s)) {
         raise_error(error_illegal_function_call);
         return;
     }
-    const double target_ms = seconds * 1000.0;
-    double prev = start;
+    const double target_ns = seconds * 1e9;
+    // A console program's output so far is seen while it waits, even through a pipe.
+    console_out_flush();
+    int64_t prev = start;
     for (;;) {
-        const double now = double(timing.now_ms());
-        const double elapsed = now - start;
+        const int64_t now = timing.now_ns();
+        const double elapsed = double(now - start);
         // The clock went back: what was already waited still counts.
         if (elapsed < 0) start = now - (prev - start);
         prev = now;
-        if (elapsed >= target_ms) return;
-        const uint32_t remaining_ms = remaining_whole_ms(target_ms - elapsed);
+        if (elapsed >= target_ns) return;
+        const uint32_t remaining_ms = remaining_ms_up(target_ns - elapsed);
         if (remaining_ms <= wait_step_ms) {
             timing.sleep(remaining_ms);
             return;

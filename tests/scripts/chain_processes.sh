@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CHAIN between two real processes (no window): the first dresses its screen and chains, the
 # second reports COMMAND$, its working folder and its screen. Chains into the same folder, into a
-# subfolder, to a program found in the chaining program's folder and to one the translator builds
-# there; arguments with quotes and shell characters reach the second program as plain words; a
+# subfolder, to a program found in the chaining program's folder, to one the translator builds
+# there and to programs reached through symbolic links; arguments with quotes and shell characters reach the second program as plain words; a
 # target that exists nowhere is error 53. No hand-over file is left behind in any case. A
 # hand-over file of another user restores nothing.
 set -u
@@ -16,10 +16,15 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/chaintest.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 home="$tmp/home"
 work="$tmp/work"
-mkdir -p "$home/sub" "$work"
+links="$tmp/links"
+mkdir -p "$home/sub" "$work" "$links"
 cp "$probe" "$home/first"
 cp "$probe" "$home/PROG2"
 cp "$probe" "$home/sub/Prog2"
+# Programs reached through symbolic links: they live in $home/sub and look for the hand-over file
+# there.
+ln -s "$home/sub/Prog2" "$links/LINKED"
+ln -s sub/Prog2 "$home/RELATIVE"
 # The translator builds a program by copying the probe under the source's name, and notes how it
 # was called.
 cat >"$home/kvarn" <<TRANSLATOR
@@ -74,6 +79,8 @@ cases=(
     "found in the chaining program's folder|$work|PROG2.EXE \"a b\" c|a b c|$work"
     "shell characters stay words|-|PROG2 \"x;touch $tmp/pwned\" \$(touch $tmp/pwned2) \`id\`|x;touch $tmp/pwned \$(touch $tmp/pwned2) \`id\`|$home"
     "built by the translator|$work|built.bas 1|1|$work"
+    "through a symbolic link|$links|LINKED a|a|$links"
+    "through a relative link in the chaining program's folder|$work|relative.bas||$work"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r what cd name command folder <<<"$c"

@@ -15,7 +15,8 @@ fonts="$root/.deps/console-data/usr/share/consolefonts"
 # is made or left out by each case.
 tree="$test_tmp/tree"
 mkdir -p "$tree/tools"
-cp -r "$root/CMakeLists.txt" "$root/cmake" "$root/runtime" "$root/program" "$root/examples" "$tree/"
+cp -r "$root/CMakeLists.txt" "$root/cmake" "$root/runtime" "$root/program" "$root/examples" \
+    "$root/translator" "$tree/"
 cp "$root/tools/"*.cpp "$tree/tools/"
 
 # expect_font_message OUTPUT WHAT: the output carries the fonts' message.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -117,126 +118,121 @@ TEST(ChainName, HandOverFileNamesHaveOneForm) {
 
 // ---- The image record's fixed layout ------------------------------------------------------------
 
-TEST(ChainRecord, EveryValueFieldSurvivesTheFixedLayout) {
-    img_rec rec = {};
-    rec.mem_lock = reinterpret_cast<lock_record*>(uintptr_t(0x1234));
-    rec.mem_lock_id = 0x1122334455667788u;
-    rec.in_use = 1;
-    rec.text = 0;
-    rec.console = 1;
-    rec.width = 0x1234;
-    rec.height = 0x0456;
-    rec.bytes_per_pixel = 4;
-    rec.bits_per_pixel = 32;
-    rec.color_mask = 0xFFFFFFFFu;
-    rec.compatible_mode = 256;
-    rec.color = 0xFF102030u;
-    rec.background_color = 0x80405060u;
-    rec.draw_color = 0x01020304u;
-    rec.font = 17;
-    rec.top_row = 2;
-    rec.bottom_row = -3;
-    rec.cursor_x = 0x7FFF;
-    rec.cursor_y = -0x8000;
-    rec.cursor_show = 1;
-    rec.cursor_first_line = 30;
-    rec.cursor_last_line = 31;
-    rec.data = reinterpret_cast<uint8_t*>(uintptr_t(0x5678));
-    rec.flags = 7;
-    rec.palette = reinterpret_cast<uint32_t*>(uintptr_t(0x9ABC));
-    rec.transparent_color = -1;
-    rec.dont_blend = 1;
-    rec.wrap_pending = 2;
-    rec.print_mode = 3;
-    rec.view_x1 = -5;
-    rec.view_y1 = 6;
-    rec.view_x2 = 700;
-    rec.view_y2 = 0x7FFFFFFF;
-    rec.view_offset_x = -100000;
-    rec.view_offset_y = 9;
-    rec.gfx_x = 1.5f;
-    rec.gfx_y = -2.25f;
-    rec.clipping_or_scaling = 2;
-    rec.scaling_x = 0.1f;
-    rec.scaling_y = 3e10f;
-    rec.scaling_offset_x = -7.0f;
-    rec.scaling_offset_y = 1e-20f;
-    rec.window_x1 = 11.0f;
-    rec.window_y1 = 12.5f;
-    rec.window_x2 = 13.0f;
-    rec.window_y2 = 14.75f;
-    rec.draw_angle = 123.456;
-    rec.draw_scale = -0.001;
+// A record whose every byte differs from its neighbours: byte i is i * 37 + 11.
+img_rec patterned_record() {
+    img_rec rec;
+    auto* raw = reinterpret_cast<uint8_t*>(&rec);
+    for (size_t i = 0; i < sizeof rec; i++)
+        raw[i] = uint8_t(i * 37 + 11);
+    return rec;
+}
 
+bool field_bytes_equal(const img_rec& a, const img_rec& b, const chain_record_field& f) {
+    return memcmp(reinterpret_cast<const uint8_t*>(&a) + f.record_at,
+                  reinterpret_cast<const uint8_t*>(&b) + f.record_at, f.record_bytes) == 0;
+}
+
+bool field_is_zero(const img_rec& rec, const chain_record_field& f) {
+    const auto* at = reinterpret_cast<const uint8_t*>(&rec) + f.record_at;
+    for (size_t i = 0; i < f.record_bytes; i++)
+        if (at[i] != 0) return false;
+    return true;
+}
+
+TEST(ChainRecord, TheLayoutStaysByteForByte) {
+    // The bytes the patterned record has always made: the file format of every hand-over file.
+    const char* const expected = "00000000000000000000000000000000"
+                                 "5b80a500ef14395e83a80000173c6186"
+                                 "abd000003f6489aed3f81d42678cb1d6"
+                                 "fb20456a8fb4d9fe23486d92b7dc0100"
+                                 "000000007398bde200000000c3e80d32"
+                                 "577ca100eb10355a7fa4c9ee13385d82"
+                                 "a7ccf1163b6085aacff4193e6388add2"
+                                 "f71c41668b0000001f44698eb3d8fd22"
+                                 "476c91b6db00254a6f94b9de03284d72"
+                                 "97bce1062b50759a53789dc2e70c3156"
+                                 "7ba0c5ea0f34597e0000000000000000";
+    const img_rec rec = patterned_record();
     uint8_t bytes[chain_record_bytes];
     memset(bytes, 0xEE, sizeof bytes);
     chain_record_encode(&rec, bytes);
-    // Pointers and the lock never travel; the layout is little-endian whatever the machine.
-    for (size_t i = 0; i < 16; i++)
-        EXPECT_EQ(bytes[i], 0) << i;
-    EXPECT_EQ(bytes[20], 0x34);
-    EXPECT_EQ(bytes[21], 0x12);
-    for (size_t i = 168; i < chain_record_bytes; i++)
-        EXPECT_EQ(bytes[i], 0) << i;
+    std::string hex;
+    for (const uint8_t b : bytes) {
+        char two[3];
+        snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    EXPECT_EQ(hex, expected);
 
+    // Read back, every carried field is the one written; pointers and the lock stay 0.
     img_rec back;
     memset(&back, 0x55, sizeof back);
     chain_record_decode(bytes, &back);
-    EXPECT_EQ(back.mem_lock, nullptr);
-    EXPECT_EQ(back.mem_lock_id, 0u);
-    EXPECT_EQ(back.data, nullptr);
-    EXPECT_EQ(back.palette, nullptr);
-    img_rec expected = rec;
-    expected.mem_lock = nullptr;
-    expected.mem_lock_id = 0;
-    expected.data = nullptr;
-    expected.palette = nullptr;
-#define SAME(field) EXPECT_EQ(back.field, expected.field) << #field
-    SAME(in_use);
-    SAME(text);
-    SAME(console);
-    SAME(width);
-    SAME(height);
-    SAME(bytes_per_pixel);
-    SAME(bits_per_pixel);
-    SAME(color_mask);
-    SAME(compatible_mode);
-    SAME(color);
-    SAME(background_color);
-    SAME(draw_color);
-    SAME(font);
-    SAME(top_row);
-    SAME(bottom_row);
-    SAME(cursor_x);
-    SAME(cursor_y);
-    SAME(cursor_show);
-    SAME(cursor_first_line);
-    SAME(cursor_last_line);
-    SAME(flags);
-    SAME(transparent_color);
-    SAME(dont_blend);
-    SAME(wrap_pending);
-    SAME(print_mode);
-    SAME(view_x1);
-    SAME(view_y1);
-    SAME(view_x2);
-    SAME(view_y2);
-    SAME(view_offset_x);
-    SAME(view_offset_y);
-    SAME(gfx_x);
-    SAME(gfx_y);
-    SAME(clipping_or_scaling);
-    SAME(scaling_x);
-    SAME(scaling_y);
-    SAME(scaling_offset_x);
-    SAME(scaling_offset_y);
-    SAME(window_x1);
-    SAME(window_y1);
-    SAME(window_x2);
-    SAME(window_y2);
-    SAME(draw_angle);
-    SAME(draw_scale);
-#undef SAME
+    for (size_t i = 0; i < chain_record_field_count; i++) {
+        const chain_record_field& f = chain_record_fields[i];
+        if (f.use == chain_field_use::not_carried)
+            EXPECT_TRUE(field_is_zero(back, f)) << f.name;
+        else
+            EXPECT_TRUE(field_bytes_equal(back, rec, f)) << f.name;
+    }
+}
+
+TEST(ChainRecord, OnlyValuesReachALivePage) {
+    const img_rec from = patterned_record();
+    for (const bool text : {true, false}) {
+        for (const int32_t font : {16, 40}) {
+            img_rec decoded = from;
+            decoded.font = font;
+            img_rec live = {};
+            live.text = text;
+            chain_record_copy_values(decoded, &live);
+            for (size_t i = 0; i < chain_record_field_count; i++) {
+                const chain_record_field& f = chain_record_fields[i];
+                if (std::string(f.name) == "text") continue;
+                bool copied = false;
+                switch (f.use) {
+                case chain_field_use::not_carried:
+                case chain_field_use::kept:
+                    copied = false;
+                    break;
+                case chain_field_use::value:
+                    copied = true;
+                    break;
+                case chain_field_use::builtin_font:
+                    copied = font <= 31;
+                    break;
+                case chain_field_use::graphics_value:
+                    copied = !text;
+                    break;
+                }
+                const std::string what = std::string(f.name) + (text ? ", text" : ", graphics") +
+                                         ", font " + std::to_string(font);
+                if (copied)
+                    EXPECT_TRUE(field_bytes_equal(live, decoded, f)) << what;
+                else
+                    EXPECT_TRUE(field_is_zero(live, f)) << what;
+            }
+        }
+    }
+}
+
+TEST(ChainRecord, EveryRealGraphicsValueMustBeFinite) {
+    img_rec rec = {};
+    EXPECT_TRUE(chain_record_reals_finite(rec));
+    for (size_t i = 0; i < chain_record_field_count; i++) {
+        const chain_record_field& f = chain_record_fields[i];
+        if (!f.real) continue;
+        for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+            img_rec spoiled = rec;
+            auto* at = reinterpret_cast<uint8_t*>(&spoiled) + f.record_at;
+            const float as_float = float(bad);
+            if (f.record_bytes == sizeof(float))
+                memcpy(at, &as_float, sizeof as_float);
+            else
+                memcpy(at, &bad, sizeof bad);
+            EXPECT_FALSE(chain_record_reals_finite(spoiled)) << f.name << " " << bad;
+        }
+    }
 }
 
 // ---- Hand-over files
@@ -478,7 +474,8 @@ TEST_F(ChainFileTest, HostileHandOverFilesRestoreNothing) {
         {"a folder length past the end",
          edited([&](std::string& b) { set_word(b, 4, uint32_t(good.size())); }), 0600},
         {"a folder that does not exist",
-         edited([&](std::string& b) { b[8 + from_folder.size() - 1] = 'Q'; }), 0600},
+         // Temporary folder names end in a letter or digit, never in '#'.
+         edited([&](std::string& b) { b[8 + from_folder.size() - 1] = '#'; }), 0600},
         {"a zero byte in the folder", edited([](std::string& b) { b[9] = '\0'; }), 0600},
         {"page 9", edited([&](std::string& b) { set_word(b, first_page + 4, 9); }), 0600},
         {"a page twice", edited([&](std::string& b) {

@@ -349,6 +349,7 @@ TEST_F(DrawTest, XNestedTooDeepIsOverflow) {
     cursor(100, 100);
     // A string that runs itself: 8192 saved strings, then error 6.
     rt_str* self = str_new_low(4, false);
+    low_variables.push_back(self);
     self->data[0] = 'X';
     self->data[1] = ref_string;
     self->data[2] = uint8_t(self->low_desc_offset);
@@ -477,13 +478,61 @@ TEST_F(DrawTest, PaintsThroughViewAndWindow) {
     EXPECT_NEAR(page()->gfx_y, 4.0f, 1e-5);
 }
 
-TEST_F(DrawTest, NotANumberDrawsNothingAndHugeMovesAreClipped) {
+// An infinity or a NaN (a variable's, or 400 digits) and a move the single-precision cursor cannot
+// hold are error 5: the cursor, scale and turn stay as they were, so later moves still draw.
+TEST_F(DrawTest, NonFiniteValuesAreRefusedAndHugeMovesAreClipped) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string nan = number_ref(ref_double, std::numeric_limits<double>::quiet_NaN());
+    const std::string single_inf = number_ref(ref_single, std::numeric_limits<float>::infinity());
+    const std::string minus_inf = number_ref(ref_double, -inf);
+    const std::string huge = number_ref(ref_double, 1e308);
+    const std::string nines(400, '9');
+    const struct {
+        const char* name;
+        std::string commands;
+    } cases[] = {
+        {"R to a NaN", "R=" + nan},
+        {"S of a NaN", "S=" + nan + "R10"},
+        {"TA of a NaN", "TA=" + nan + "R10"},
+        {"TA of an infinity", "TA=" + single_inf + "R10"},
+        {"C of an infinity", "C=" + minus_inf},
+        {"M to an infinity", "M=" + minus_inf + ",5"},
+        {"U of 400 nines", "U" + nines},
+        {"blind, unmoved move of 400 nines", "BNM+" + nines + ",0"},
+        {"TA of 400 nines", "TA" + nines},
+        {"beyond the single-precision cursor", "BM" + std::string(39, '9') + ",0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        text_fresh_screen();
+        screen(12);
+        cursor(100, 100);
+        draw("S4TA0C5R10");
+        cursor(100, 100);
+        draw("C2 " + c.commands);
+        EXPECT_EQ(take_error(), 5);
+        EXPECT_EQ(page()->gfx_x, 100.0f);
+        EXPECT_EQ(page()->gfx_y, 100.0f);
+        EXPECT_EQ(page()->draw_scale, 1.0);
+        EXPECT_EQ(page()->draw_angle, 0.0);
+        EXPECT_EQ(pixel(99, 100), 0u);
+        draw("L10"); // the cursor is a number: the next move draws
+        EXPECT_EQ(take_error(), 0);
+        EXPECT_EQ(pixel(90, 100), 2u);
+        EXPECT_EQ(page()->gfx_x, 90.0f);
+    }
+    // A huge scale is a scale; the move it makes overflow is refused.
+    text_fresh_screen();
     screen(12);
     cursor(100, 100);
-    const std::string nan = number_ref(ref_double, std::numeric_limits<double>::quiet_NaN());
-    draw("C2 R=" + nan);
-    EXPECT_EQ(take_error(), 0);
+    draw("S=" + huge + "R10");
+    EXPECT_EQ(take_error(), 5);
+    EXPECT_EQ(page()->draw_scale, 1e308 / 4);
+    EXPECT_EQ(page()->gfx_x, 100.0f);
     EXPECT_EQ(stored_pixels(), 0);
+
+    text_fresh_screen();
+    screen(12);
     cursor(100, 100);
     draw("C2 R1000000000");
     draw("BM100,100 R99999999999999999999999");

@@ -15,6 +15,14 @@
 
 class DrawPage : public GraphicsPage {
   protected:
+    // The low-area variables a test made go back at its end: the area holds only 64 KB.
+    void TearDown() override {
+        for (rt_str* s : low_variables)
+            str_free(s);
+        low_variables.clear();
+        GraphicsPage::TearDown();
+    }
+    static inline std::vector<rt_str*> low_variables;
     static void screen(int32_t mode) {
         screen_statement(mode, 0, 0, 0, 0, pass_mode);
         ASSERT_EQ(take_error(), 0) << "SCREEN " << mode;
@@ -60,6 +68,7 @@ class DrawPage : public GraphicsPage {
     };
     static low_variable low_bytes(const void* bytes, uint32_t size) {
         rt_str* s = str_new_low(size, false);
+        low_variables.push_back(s);
         std::memcpy(s->data, bytes, size);
         return {uint32_t(s->data - low_area), s->low_desc_offset};
     }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -211,7 +212,7 @@ TEST_F(errors, critical_error_shows_its_box_and_ends_the_process_with_code_1) {
     EXPECT_EXIT(
         {
             no_display none;
-            raise_error(11);
+            critical_error(11);
         },
         testing::ExitedWithCode(1), "Critical Error\nDivision by zero");
 }
@@ -265,6 +266,8 @@ void handler_three() {
 const event_handler test_handlers[] = {handler_one, handler_two, handler_three};
 
 TEST_F(errors, dispatch_drains_key_traps_and_runs_due_timers_once) {
+    std::fill(std::begin(handler_calls), std::end(handler_calls), 0);
+    sleep_wake.store(0);
     program_handlers = test_handlers;
     program_handler_count = 3;
     on_key_row& key = on_key_table[3];

@@ -1,8 +1,12 @@
 // Files between real processes: locks and sharing against a second process (the file_probe
-// tool), a killed holder's locks, permissions as an unprivileged user, and a file-size limit.
+// tool), a killed holder's locks, permissions as an unprivileged user, a file-size limit, files
+// another program holds open, appending from two programs, and what a program's end leaves.
+#include "runtime/files/file_position.h"
+#include "runtime/files/file_system.h"
 #include "runtime/files/get_put.h"
 #include "runtime/files/record_locks.h"
 #include "runtime/files/text_files.h"
+#include "runtime/system/shell.h"
 #include "test_files_fixture.h"
 
 #include <signal.h>
@@ -10,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,10 +29,11 @@ std::string probe_path() {
     return path.substr(0, path.rfind('/') + 1) + "file_probe";
 }
 
-// A file_probe child; as_nobody runs it without root's permissions (setpriv).
+// A file_probe child; as_nobody runs it without root's permissions (setpriv); without_display
+// keeps its boxes on stderr.
 class probe {
   public:
-    explicit probe(bool as_nobody = false) {
+    explicit probe(bool as_nobody = false, bool without_display = false) {
         int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
         if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -48,7 +54,11 @@ class probe {
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+        std::vector<char*> env;
+        for (char** e = environ; *e; e++)
+            if (!without_display || std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+        env.push_back(nullptr);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(to_child[0]);
         close(from_child[1]);
@@ -61,6 +71,24 @@ class probe {
         if (to) fclose(to);
         if (from) fclose(from);
         if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+    // Sends a command after which the probe answers nothing (its process ends or waits).
+    void tell(const std::string& command) {
+        if (!to) return;
+        fprintf(to, "%s\n", command.c_str());
+        fflush(to);
+    }
+    // The probe's exit code once it has ended by itself, -1 when it did not within 20 seconds.
+    int exit_code() {
+        for (int i = 0; i < 2000 && pid > 0; i++) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            usleep(10000);
+        }
+        return -1;
     }
     // Sends one command and waits for the error number it answers (-1 if the probe is gone).
     int32_t ask(const std::string& command) {
@@ -203,17 +231,19 @@ TEST_F(FilesProcesses, AFullDiskStopsWithAnErrorAndKeepsWhatWasWritten) {
     ASSERT_EQ(limited.ask("limit 1000"), 0);
     ASSERT_EQ(limited.ask("open 4 0 0 1 -1 full.txt"), 0);
     const std::string line(98, 'L'); // 100 bytes with CR LF
-    int32_t error = 0;
-    int lines = 0;
-    for (; lines < 20 && error == 0; lines++)
-        error = limited.ask("print 1 " + line);
-    EXPECT_EQ(error, 75);
-    EXPECT_EQ(lines, 11);
-    ASSERT_EQ(limited.ask("close 1"), 0);
+    for (int i = 0; i < 20; i++)
+        ASSERT_EQ(limited.ask("print 1 " + line), 0);
+    // The lines wait in the file's buffer: the write-out at CLOSE finds the limit and says so.
+    EXPECT_EQ(limited.ask("close 1"), 75);
     std::string expected;
     for (int i = 0; i < 10; i++)
         expected += line + "\r\n";
     EXPECT_EQ(read_whole_file("full.txt"), expected);
+    // A write-out that a statement causes is that statement's error.
+    ASSERT_EQ(limited.ask("open 4 0 0 1 -1 full.txt"), 0);
+    EXPECT_EQ(limited.ask("lines 1 20 " + line.substr(0, 90)), 0);
+    EXPECT_EQ(limited.ask("lines 1 1000 " + line.substr(0, 90)), 75);
+    ASSERT_EQ(limited.ask("close 1"), 0);
 
     ASSERT_EQ(limited.ask("open 1 0 0 1 300 rec.dat"), 0);
     EXPECT_EQ(limited.ask("put 1 1 first"), 0);
@@ -222,6 +252,156 @@ TEST_F(FilesProcesses, AFullDiskStopsWithAnErrorAndKeepsWhatWasWritten) {
     EXPECT_EQ(read_whole_file("rec.dat").substr(0, 7), std::string("\x05\x00"
                                                                    "first",
                                                                    7));
+}
+
+std::string lines_text(const std::string& text, int from, int to) {
+    std::string all;
+    for (int i = from; i <= to; i++)
+        all += text + " " + std::to_string(i) + "\r\n";
+    return all;
+}
+
+TEST_F(FilesProcesses, KillAndNameRefuseAFileAnotherProgramHasOpen) {
+    struct Case {
+        const char* what;
+        const char* open;
+    };
+    const Case cases[] = {
+        {"output", "open 4 0 0 1 -1 held.txt"},
+        {"input", "open 3 0 0 1 -1 held.txt"},
+        {"random, shared", "open 1 0 1 1 10 held.txt"},
+        {"binary, write only", "open 2 3 0 1 -1 held.txt"},
+    };
+    for (const Case& c : cases) {
+        write_whole_file("held.txt", "precious");
+        probe holder;
+        ASSERT_EQ(holder.ask(c.open), 0) << c.what;
+        kill_statement(name_of("held.txt"));
+        EXPECT_EQ(take_error(), 55) << c.what;
+        kill_statement(name_of("HELD.*"));
+        EXPECT_EQ(take_error(), 55) << c.what;
+        name_statement(name_of("held.txt"), name_of("moved.txt"));
+        EXPECT_EQ(take_error(), 75) << c.what;
+        EXPECT_EQ(access("held.txt", F_OK), 0) << c.what;
+        ASSERT_EQ(holder.ask("close 1"), 0) << c.what;
+        // Closed: both work, and the other program may refuse nothing any more.
+        name_statement(name_of("held.txt"), name_of("moved.txt"));
+        EXPECT_EQ(take_error(), 0) << c.what;
+        kill_statement(name_of("moved.txt"));
+        EXPECT_EQ(take_error(), 0) << c.what;
+    }
+    // And the other way round: the other program cannot delete what this one holds.
+    ASSERT_EQ(open_as("mine.txt", open_output, 1), 0);
+    print_to_file(1, name_of("kept"), 0, 0, 1);
+    probe other;
+    EXPECT_EQ(other.ask("kill mine.txt"), 55);
+    EXPECT_EQ(other.ask("name mine.txt gone.txt"), 75);
+    close_statement(1, 1);
+    EXPECT_EQ(read_whole_file("mine.txt"), "kept\r\n");
+}
+
+TEST_F(FilesProcesses, TwoProgramsAppendingKeepEveryLine) {
+    write_whole_file("log.txt", "first\r\n");
+    ASSERT_EQ(open_as("log.txt", open_append, 1), 0);
+    probe other;
+    ASSERT_EQ(other.ask("open 5 0 0 1 -1 log.txt"), 0);
+    for (int i = 1; i <= 3; i++) {
+        print_to_file(1, name_of("here " + std::to_string(i)), 0, 0, 1);
+        ASSERT_EQ(take_error(), 0);
+        ASSERT_EQ(other.ask("lines 1 1 there"), 0);
+    }
+    // The other program's lines go out at its CLOSE, this program's at its own: each lands at
+    // the end the file has then.
+    ASSERT_EQ(other.ask("close 1"), 0);
+    close_statement(1, 1);
+    EXPECT_EQ(read_whole_file("log.txt"), "first\r\n" + lines_text("there", 1, 1) +
+                                              lines_text("there", 1, 1) +
+                                              lines_text("there", 1, 1) + lines_text("here", 1, 3));
+    // LOC and LOF of an append file follow what the other program added meanwhile.
+    ASSERT_EQ(open_as("log.txt", open_append, 1), 0);
+    ASSERT_EQ(other.ask("open 5 0 0 1 -1 log.txt"), 0);
+    ASSERT_EQ(other.ask("lines 1 2 more"), 0);
+    ASSERT_EQ(other.ask("close 1"), 0);
+    print_to_file(1, name_of("last"), 0, 0, 1);
+    const int64_t size = int64_t(read_whole_file("log.txt").size()) + 6;
+    EXPECT_EQ(lof_function(1), size);
+    close_statement(1, 1);
+    EXPECT_EQ(int64_t(read_whole_file("log.txt").size()), size);
+}
+
+TEST_F(FilesProcesses, LockedRangesRefuseTheOtherProgramsTransfers) {
+    ASSERT_EQ(open_as("r.dat", open_random, 1, 10), 0);
+    for (int64_t r = 1; r <= 3; r++)
+        put_string(1, r, name_of("mine" + std::to_string(r)), 1);
+    lock_statement(1, 2, 0, 1);
+    ASSERT_EQ(take_error(), 0);
+    probe other;
+    ASSERT_EQ(other.ask("open 1 0 1 1 10 r.dat"), 0);
+    EXPECT_EQ(other.ask("put 1 1 theirs"), 0);
+    EXPECT_EQ(other.ask("put 1 2 theirs"), 70);
+    EXPECT_EQ(other.ask("get 1 2"), 70);
+    EXPECT_EQ(other.ask("get 1 3"), 0);
+    EXPECT_EQ(read_whole_file("r.dat").substr(12, 5), "mine2");
+    unlock_statement(1, 2, 0, 1);
+    ASSERT_EQ(take_error(), 0);
+    EXPECT_EQ(other.ask("put 1 2 theirs"), 0);
+    EXPECT_EQ(read_whole_file("r.dat").substr(12, 6), "theirs");
+    close_statement(1, 1);
+
+    // Text files lock as a whole. A PRINT # into a file locked after the other program's
+    // earlier lines is refused at the statement; those earlier lines are not lost.
+    write_whole_file("t.txt", "one\r\n");
+    ASSERT_EQ(other.ask("open 5 0 1 2 -1 t.txt"), 0);
+    ASSERT_EQ(other.ask("open 3 0 1 3 -1 t.txt"), 0);
+    ASSERT_EQ(other.ask("lines 2 1 before"), 0);
+    ASSERT_EQ(open_as("t.txt", open_append, 1, -1, 0, 1), 0);
+    lock_statement(1, 0, 0, 0);
+    ASSERT_EQ(take_error(), 0);
+    EXPECT_EQ(other.ask("lines 2 1 during"), 70);
+    EXPECT_EQ(other.ask("input 3"), 70);
+    EXPECT_EQ(other.ask("close 2"), 70); // its line cannot go out under the lock either
+    print_to_file(1, name_of("locked"), 0, 0, 1);
+    EXPECT_EQ(take_error(), 0);
+    unlock_statement(1, 0, 0, 0);
+    ASSERT_EQ(take_error(), 0);
+    EXPECT_EQ(other.ask("input 3"), 0);
+    EXPECT_EQ(other.ask("lines 2 1 after"), 0);
+    EXPECT_EQ(other.ask("close 2"), 0);
+    close_statement(1, 1);
+    EXPECT_EQ(read_whole_file("t.txt"),
+              "one\r\nlocked\r\n" + lines_text("before", 1, 1) + lines_text("after", 1, 1));
+}
+
+TEST_F(FilesProcesses, AShelledCommandSeesEveryLinePrintedBeforeIt) {
+    ASSERT_EQ(open_as("out.txt", open_output, 1), 0);
+    for (int i = 1; i <= 3; i++)
+        print_to_file(1, name_of("line " + std::to_string(i)), 0, 0, 1);
+    EXPECT_EQ(shell_function_hidden(name_of("sh -c \"cat out.txt > copy.txt\"")), 0);
+    EXPECT_EQ(take_error(), 0);
+    EXPECT_EQ(read_whole_file("copy.txt"), lines_text("line", 1, 3));
+}
+
+TEST_F(FilesProcesses, ACriticalErrorAndEndLeaveEveryLineInTheFile) {
+    {
+        probe dying(false, true);
+        ASSERT_EQ(dying.ask("open 4 0 0 1 -1 critical.txt"), 0);
+        ASSERT_EQ(dying.ask("lines 1 5000 line"), 0);
+        dying.tell("critical 257");
+        EXPECT_EQ(dying.exit_code(), 1);
+        EXPECT_EQ(read_whole_file("critical.txt"), lines_text("line", 1, 5000));
+    }
+    probe ending(false, true);
+    ASSERT_EQ(ending.ask("open 4 0 0 1 -1 end.txt"), 0);
+    ASSERT_EQ(ending.ask("lines 1 5000 line"), 0);
+    ending.tell("end");
+    // END closes every file before its closing prompt, which waits for a key for ever here.
+    std::string seen;
+    for (int i = 0; i < 500 && seen != lines_text("line", 1, 5000); i++) {
+        usleep(20000);
+        seen = read_whole_file("end.txt");
+    }
+    EXPECT_EQ(seen, lines_text("line", 1, 5000));
+    ending.kill_now();
 }
 
 } // namespace

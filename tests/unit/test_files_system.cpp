@@ -59,6 +59,70 @@ TEST_F(FilesSystem, KillByPatternSkipsFoldersAndStopsAtOpenFiles) {
     EXPECT_FALSE(exists("dir.txt/inner.txt"));
 }
 
+TEST_F(FilesSystem, KillOfAPlainNameDeletesThatFileOnly) {
+    write_whole_file("A.TXT", "upper");
+    write_whole_file("a.txt", "lower");
+    write_whole_file("b.txt", "b");
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* gone;
+        const char* kept;
+    };
+    // Exact name first, then the name found ignoring case, as OPEN finds it.
+    const Case cases[] = {
+        {"exact lower", "a.txt", "a.txt", "A.TXT"},
+        {"exact upper", "A.TXT", "A.TXT", "b.txt"},
+        {"another case", "B.TXT", "b.txt", nullptr},
+    };
+    for (const Case& c : cases) {
+        kill_statement(name_of(c.name));
+        EXPECT_EQ(take_error(), 0) << c.what;
+        EXPECT_FALSE(exists(c.gone)) << c.what;
+        if (c.kept) {
+            EXPECT_TRUE(exists(c.kept)) << c.what;
+        }
+    }
+    kill_statement(name_of("a.txt"));
+    EXPECT_EQ(take_error(), 53);
+    // A folder is not a file, with or without a pattern.
+    mkdir("sub", 0777);
+    kill_statement(name_of("SUB"));
+    EXPECT_EQ(take_error(), 53);
+    EXPECT_TRUE(exists("sub"));
+}
+
+TEST_F(FilesSystem, KillOfAReadOnlyFileIsError55) {
+    write_whole_file("ro.txt", "keep");
+    write_whole_file("rw.txt", "x");
+    ASSERT_EQ(chmod("ro.txt", 0444), 0);
+    kill_statement(name_of("ro.txt"));
+    EXPECT_EQ(take_error(), 55);
+    EXPECT_EQ(read_whole_file("ro.txt"), "keep");
+    // A pattern stops at it too (files deleted before it stay deleted).
+    kill_statement(name_of("r?.txt"));
+    EXPECT_EQ(take_error(), 55);
+    EXPECT_TRUE(exists("ro.txt"));
+    ASSERT_EQ(chmod("ro.txt", 0644), 0);
+    kill_statement(name_of("ro.txt"));
+    EXPECT_EQ(take_error(), 0);
+}
+
+TEST_F(FilesSystem, NameChangingOnlyTheCase) {
+    write_whole_file("a.txt", "a");
+    name_statement(name_of("a.txt"), name_of("A.TXT"));
+    EXPECT_EQ(take_error(), 0);
+    EXPECT_EQ(read_whole_file("A.TXT"), "a");
+    EXPECT_FALSE(exists("a.txt"));
+    // In a folder found ignoring case, and through a name given in yet another case.
+    mkdir("Dir", 0777);
+    write_whole_file("Dir/note.txt", "n");
+    name_statement(name_of("DIR\\NOTE.TXT"), name_of("dir\\Note.Txt"));
+    EXPECT_EQ(take_error(), 0);
+    EXPECT_EQ(read_whole_file("Dir/Note.Txt"), "n");
+    EXPECT_FALSE(exists("Dir/note.txt"));
+}
+
 TEST_F(FilesSystem, NameNeverReplacesAnExistingFile) {
     write_whole_file("old.txt", "old");
     write_whole_file("new.txt", "new");

@@ -203,3 +203,27 @@ TEST_F(FilesText, WhatPrintWritesReadsBack) {
 }
 
 } // namespace
+
+TEST_F(FilesText, BufferedLinesAreSeenByEveryReaderOfTheFile) {
+    ASSERT_EQ(open_as("out.txt", open_output, 1), 0);
+    print_to_file(1, name_of("abc"), 0, 0, 1);
+    EXPECT_EQ(lof_function(1), 5);
+    EXPECT_EQ(loc_function(1), 5);
+    EXPECT_EQ(eof_function(1), -1);
+    // A second OPEN of the file, and every read through it, sees the lines written before.
+    print_to_file(1, name_of("def"), 0, 0, 1);
+    ASSERT_EQ(open_as("OUT.TXT", open_input, 2), 0);
+    EXPECT_EQ(all_lines(2), (std::vector<std::string>{"abc", "def"}));
+    print_to_file(1, name_of("ghi"), 0, 1, 0);
+    seek_statement(2, 11);
+    EXPECT_EQ(all_lines(2), (std::vector<std::string>{"ghi" + std::string(11, ' ')}));
+    // SEEK moves the next write; what waited before it goes out at the old place.
+    seek_statement(1, 1);
+    print_to_file(1, name_of("X"), 0, 0, 1);
+    EXPECT_EQ(lof_function(1), 24);
+    // One call writes out every file, as SHELL and CHAIN do before a child starts.
+    print_to_file(1, name_of("Y"), 0, 0, 0);
+    EXPECT_TRUE(flush_all_files());
+    EXPECT_EQ(read_whole_file("out.txt"), "X\r\nY\ndef\r\nghi" + std::string(11, ' '));
+    EXPECT_EQ(take_error(), 0);
+}

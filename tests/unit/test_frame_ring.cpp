@@ -11,6 +11,7 @@
 #include "runtime/screen/page_change.h"
 #include "runtime/screen/text_output.h"
 #include "test_frame_fixture.h"
+#include "test_invariant.h"
 // After gtest: Xlib defines None.
 #include "runtime/platform/x11_window.h"
 
@@ -81,6 +82,17 @@ TEST_F(FrameTest, SlotChoiceKeepsTheShownSlotAndTheNewestReadyFrame) {
         for (int32_t x = 0; x < 8; x++)
             glyph_kept = glyph_kept || frame_pixel(slot, x, y) != frame_pixel(slot, 639, 399);
     EXPECT_TRUE(glyph_kept);
+}
+
+// A slot leaves a state only along the ring's moves; any other move, or a slot outside the ring,
+// would hand pixels to a second owner.
+TEST_F(FrameTest, MovesOutsideTheRingsStatesAreBrokenInvariants) {
+    SKIP_UNLESS_INVARIANTS_CHECKED();
+    EXPECT_INVARIANT_BROKEN(frame_slot_move(0, frame_shown, frame_ready), "move_allowed");
+    EXPECT_INVARIANT_BROKEN(frame_slot_move(0, frame_free, frame_ready), "move_allowed");
+    EXPECT_INVARIANT_BROKEN(frame_slot_move(0, frame_writing, frame_shown), "move_allowed");
+    EXPECT_INVARIANT_BROKEN(frame_slot_move(frame_slot_count, frame_free, frame_writing),
+                            "slot < frame_slot_count");
 }
 
 TEST_F(FrameTest, ScreenLockIsGrantedAndNothingIsBuiltWhileHeld) {

@@ -3,6 +3,7 @@
 #include "runtime/core/lock_pool.h"
 #include "runtime/core/memory_blocks.h"
 #include "runtime/screen/image_memory.h"
+#include "test_invariant.h"
 #include "test_screen_fixture.h"
 
 #include <cstring>
@@ -30,6 +31,14 @@ TEST_F(memory_blocks, lock_identifiers_only_grow_and_released_records_come_back_
     EXPECT_EQ(b, a);
     EXPECT_EQ(b->id, a_id + 1);
     release_lock(b);
+}
+
+// Released twice, a record would sit on the free stack twice and go to two owners.
+TEST_F(memory_blocks, a_lock_released_twice_is_a_broken_invariant) {
+    SKIP_UNLESS_INVARIANTS_CHECKED();
+    lock_record* record = new_lock();
+    release_lock(record);
+    EXPECT_INVARIANT_BROKEN(release_lock(record), "record->id != 0");
 }
 
 TEST_F(memory_blocks, the_ten_thousand_and_first_lock_opens_a_pool_block_and_keeps_the_first) {

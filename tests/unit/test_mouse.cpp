@@ -5,6 +5,8 @@
 #include "runtime/display/frame_ring.h"
 #include "runtime/display/mouse_callbacks.h"
 #include "runtime/display/mouse_position.h"
+#include "runtime/display/placement.h"
+#include "runtime/display/window_state.h"
 #include "runtime/input/device_table.h"
 #include "runtime/input/mouse_ring.h"
 #include "runtime/platform/scan_codes.h"
@@ -45,6 +47,9 @@ class mouse : public testing::Test {
         test_frame_width = 640;
         test_frame_height = 400;
         mouse_set_frame_size_source(test_frame_size);
+        // Window positions map one to one onto a 640x400 frame, whatever earlier tests placed.
+        window_state_startup();
+        compute_placement(640, 400, 640, 400);
     }
     void TearDown() override {
         mouse_ring_reset();

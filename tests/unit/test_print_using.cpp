@@ -73,6 +73,17 @@ TEST_F(PrintUsing, NumericFields) {
         {".##", d, 0.996, "%1.00"},
         {".##", d, -0.5, "%-.50"},
         {".##", d, -0.05, "%-.05"}, // no room for the sign: too wide for the field
+        // The sign takes the only digit place and every digit prints as 0: a bare "-" or "-.00"
+        // would hide the value, so the field overflows and shows its 0.
+        {"#", d, -0.3, "%-0"},
+        {"#.##", d, -0.001, "%-0.00"},
+        {"#.##", d, -0.004, "%-0.00"},
+        {".##", d, -0.001, "%-0.00"},
+        {"$$.##", d, -0.001, "%-$0.00"},
+        {"#.##", d, -0.5, "-.50"},   // a digit shows: no overflow
+        {"#.##", d, -0.006, "-.01"}, // rounds to a digit that shows
+        {"#", d, -0.6, "%-1"},
+        {"##", d, -0.3, "-0"},
         {"#", i, 0, "0"},
         {"#", i, 7, "7"},
         {"#", i, -7, "%-7"},

@@ -1,8 +1,10 @@
-// SHELL through real child processes: exit codes, hidden and shown output, programs, documents
-// and the interpreter, quoting, the empty-command rules, a command left running, the descriptors
-// a child sees, and the wait state with the full-screen hand-over. A private bin folder on PATH
+// SHELL through real child processes: exit codes, hidden and shown output, the interpreter given
+// the whole text (compared with /bin/sh itself), documents and programs named by the whole text,
+// the empty-command rules, a command left running, the descriptors a child sees, and the wait
+// state with the full-screen hand-over. A private bin folder on PATH
 // holds a stand-in opener (xdg-open) and terminal (x-terminal-emulator) that record their calls.
 #include "runtime/core/run_state.h"
+#include "runtime/core/shell_wait.h"
 #include "runtime/system/shell.h"
 #include "test_capture_stdout.h"
 #include "test_numbers_fixture.h"
@@ -12,8 +14,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -92,7 +97,7 @@ TEST_F(ShellTest, ExitCodesOfTheFunctionForms) {
         {"sh -c \"kill -TERM $$\"", 128 + SIGTERM},
         {"no_such_command_anywhere", 127}, // the interpreter's "not found"
         {in_dir("no_format"), 1},          // cannot be started: failure, not success
-        {in_dir("no_format") + " an argument", 1},
+        {"/no/such/folder/program an argument", 127},
     };
     for (const row& r : rows) {
         EXPECT_EQ(shell_function_hidden(lit(r.command)), r.exit_code) << r.command;
@@ -123,30 +128,91 @@ TEST_F(ShellTest, HiddenOutputGoesNowhereShownOutputIsInherited) {
     EXPECT_EQ(take_error(), 0);
 }
 
-TEST_F(ShellTest, ProgramsGetTheirArgumentsAsWritten) {
-    fs::create_directories(in_dir("with blanks"));
+// The whole text goes to the interpreter: each command leaves the same files, output and exit
+// code as "/bin/sh -c" given the same text in a copy of the same folder.
+TEST_F(ShellTest, TheTextRunsAsTheInterpreterReadsIt) {
     const std::string program = in_dir("with blanks/show args");
-    write_file(program, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + in_dir("args") + "'\n",
-               0755);
-    struct row {
-        std::string command;
-        std::string args; // the count, then each argument on a line
-    } const rows[] = {
-        {"\"" + program + "\" one \"two words\"", "2\none\ntwo words\n"},
-        {program, "0\n"}, // the whole text names the program: blanks need no quotes
-        {"\"" + program + "\"", "0\n"},
-        // Shell characters in the arguments of a program stay plain text: nothing else runs.
-        {"\"" + program + "\" ; touch " + in_dir("ran") + " | $(touch " + in_dir("ran") + ")",
-         "6\n;\ntouch\n" + in_dir("ran") + "\n|\n$(touch\n" + in_dir("ran") + ")\n"},
-        {"\"" + program + "\" \"\" a\"b c\"d", "2\n\nab cd\n"}, // empty word, quotes inside a word
-        {"\"" + program + "\"   spaced\targs  ", "2\nspaced\nargs\n"},
+    fs::create_directories(in_dir("with blanks"));
+    write_file(program, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\"\n", 0755);
+    const std::string commands[] = {
+        "rm temp.txt; cp data.txt data.bak",
+        "ls -l > list.txt",
+        "echo hi | tr a-z A-Z",
+        "rm *.tmp",
+        "test -e data.txt && cp data.txt copy.txt || echo no > none.txt",
+        "test -e nothing.txt && cp data.txt copy.txt || echo no > none.txt",
+        "\"" + program + "\" one \"two words\" $((6*7)) > args.txt",
+        "cd .. && exit 3",
     };
-    for (const row& r : rows) {
-        fs::remove(in_dir("args"));
-        EXPECT_EQ(shell_function_hidden(lit(r.command)), 0) << r.command;
-        EXPECT_EQ(read_file(in_dir("args")), r.args) << r.command;
+    // The files of a folder with their contents; a listing made by ls counts by the names in it.
+    const auto snapshot = [](const std::string& folder) {
+        std::string text;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            const std::string content = read_file(folder + "/" + name);
+            text += name + ":";
+            if (name == "list.txt") {
+                for (const std::string& listed : names)
+                    if (content.find(" " + listed + "\n") != std::string::npos)
+                        text += listed + ",";
+            } else {
+                text += content;
+            }
+            text += "\n";
+        }
+        return text;
+    };
+    struct outcome {
+        std::string files;
+        std::string output;
+        int64_t exit_code;
+    };
+    const auto run_in = [&](const std::string& folder, const std::string& command, bool by_shell) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        write_file(folder + "/data.txt", "precious\n", 0644);
+        write_file(folder + "/temp.txt", "scratch\n", 0644);
+        write_file(folder + "/a.tmp", "a\n", 0644);
+        write_file(folder + "/b.tmp", "b\n", 0644);
+        const fs::path saved = fs::current_path();
+        fs::current_path(folder);
+        outcome o;
+        o.output = capture_stdout(in_dir("out"), [&] {
+            if (by_shell) {
+                o.exit_code = shell_function(lit(command));
+            } else {
+                const int status = std::system(command.c_str());
+                o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        });
+        fs::current_path(saved);
+        o.files = snapshot(folder);
+        return o;
+    };
+    for (const std::string& command : commands) {
+        const outcome got = run_in(in_dir("by_shell"), command, true);
+        const outcome want = run_in(in_dir("by_sh"), command, false);
+        EXPECT_EQ(got.files, want.files) << command;
+        EXPECT_EQ(got.output, want.output) << command;
+        EXPECT_EQ(got.exit_code, want.exit_code) << command;
     }
-    EXPECT_FALSE(fs::exists(in_dir("ran")));
+    EXPECT_EQ(take_error(), 0);
+    // What the interpreter gives, spelled out for the texts that went wrong before.
+    EXPECT_EQ(run_in(in_dir("by_shell"), commands[0], true).files,
+              "a.tmp:a\n\nb.tmp:b\n\ndata.bak:precious\n\ndata.txt:precious\n\n");
+    EXPECT_EQ(run_in(in_dir("by_shell"), commands[2], true).output, "HI\n");
+    EXPECT_EQ(run_in(in_dir("by_shell"), commands[3], true).files,
+              "data.txt:precious\n\ntemp.txt:scratch\n\n");
+    EXPECT_NE(run_in(in_dir("by_shell"), commands[6], true)
+                  .files.find("\nargs.txt:3\none\ntwo words\n42\n\n"),
+              std::string::npos);
+    // A text that is exactly the path of a program starts it, blanks and all.
+    EXPECT_EQ(capture_stdout(in_dir("out"), [&] { shell_function(lit(program)); }), "0\n");
+    EXPECT_EQ(capture_stdout(in_dir("out"), [&] { shell_function(lit("  \"" + program + "\" ")); }),
+              "0\n");
 }
 
 TEST_F(ShellTest, DocumentsAndAddressesGoToTheOpener) {
@@ -283,7 +349,7 @@ TEST_F(ShellTest, NoWaitCommandKeepsRunningAndIsReaped) {
         ASSERT_TRUE(wait_until([&] { return fs::exists(pid_file); })) << hidden;
         const long pid = std::stol(read_file(pid_file));
         EXPECT_FALSE(process_gone(pid)) << hidden;
-        EXPECT_EQ(shell_wait_state.load(), 0);
+        EXPECT_FALSE(shell_waiting());
         write_file(release, "", 0644);
         // Collected once it ends: no zombie stays behind.
         EXPECT_TRUE(wait_until([&] { return process_gone(pid); })) << hidden;
@@ -354,7 +420,7 @@ TEST_F(ShellTest, WaitStateAndFullScreenHandOver) {
         std::atomic<int32_t> mode_seen{-1};
         std::thread watcher([&] {
             // The command runs: the program thread waits with the state set.
-            if (wait_until([] { return shell_wait_state.load() == 1; })) {
+            if (wait_until([] { return shell_waiting(); })) {
                 mode_seen.store(full_screen_mode.load());
                 write_file(release, "", 0644);
             }
@@ -363,7 +429,7 @@ TEST_F(ShellTest, WaitStateAndFullScreenHandOver) {
         capture_stdout(in_dir("out"), [&] { r.run(c); });
         watcher.join();
         EXPECT_EQ(mode_seen.load(), r.mode_during_wait) << r.name;
-        EXPECT_EQ(shell_wait_state.load(), 0) << r.name;
+        EXPECT_FALSE(shell_waiting()) << r.name;
         EXPECT_EQ(full_screen_mode.load(), 1) << r.name;
         const std::lock_guard<std::mutex> lock(requests_mutex);
         EXPECT_EQ(requests, r.requests) << r.name;
@@ -371,4 +437,37 @@ TEST_F(ShellTest, WaitStateAndFullScreenHandOver) {
     done.store(true);
     window.join();
     EXPECT_EQ(take_error(), 0);
+}
+
+// The timer thread's side of a wait, step by step between the program thread's: one last frame
+// per wait, then rest; a command that ends between the timer's look and its note of the last
+// frame leaves the display live, and the next wait still gets its last frame.
+TEST(ShellWait, EveryWaitGetsOneLastFrameAndNoEndIsLost) {
+    ASSERT_EQ(shell_display_check().action, shell_display::live);
+    shell_wait_begin();
+    shell_display_look look = shell_display_check();
+    EXPECT_EQ(look.action, shell_display::last_frame);
+    shell_display_rested(look.wait);
+    EXPECT_EQ(shell_display_check().action, shell_display::rest);
+    EXPECT_EQ(shell_display_check().action, shell_display::rest);
+    shell_wait_end();
+    EXPECT_EQ(shell_display_check().action, shell_display::live);
+
+    // The command ends after the timer has looked and before it notes the frame.
+    shell_wait_begin();
+    look = shell_display_check();
+    ASSERT_EQ(look.action, shell_display::last_frame);
+    shell_wait_end();
+    shell_display_rested(look.wait);
+    EXPECT_EQ(shell_display_check().action, shell_display::live);
+    EXPECT_FALSE(shell_waiting());
+
+    // A late note of an earlier wait does not rest the next one.
+    shell_wait_begin();
+    look = shell_display_check();
+    EXPECT_EQ(look.action, shell_display::last_frame);
+    shell_display_rested(look.wait - 2);
+    EXPECT_EQ(shell_display_check().action, shell_display::last_frame);
+    shell_wait_end();
+    EXPECT_EQ(shell_display_check().action, shell_display::live);
 }

@@ -5,11 +5,13 @@
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/process/startup.h"
+#include "test_invariant.h"
 #include "test_strings_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -202,10 +204,12 @@ TEST_F(Strings, CompactionKeepsEveryStringsBytes) {
 }
 
 TEST_F(Strings, GrowthPastOneMebibyteKeepsEveryString) {
+    // Whatever earlier tests made the arena grow to, it starts from its first size again.
+    string_space_trim();
     std::vector<rt_str*> vars;
     std::vector<int> ids;
     bool grew = false;
-    for (int i = 0; i < 6000; i++) {
+    for (int i = 0; (i < 6000 || !grew) && i < 100000; i++) {
         size_t old_size = string_space_size;
         uint32_t len = uint32_t(200 + i % 700);
         rt_str* s = str_new(len, false);
@@ -233,6 +237,7 @@ TEST_F(Strings, GrowthPastOneMebibyteKeepsEveryString) {
 // The arena grows in big steps: reaching four times its size takes a few growths (each copies
 // every live string), not one for every string that did not fit.
 TEST_F(Strings, ArenaGrowsInBigSteps) {
+    string_space_trim();
     const size_t start_size = string_space_size;
     std::vector<rt_str*> held;
     int growths = 0;
@@ -244,8 +249,15 @@ TEST_F(Strings, ArenaGrowsInBigSteps) {
     EXPECT_GE(string_space_size, 4 * start_size);
     EXPECT_LE(growths, 3) << "growths from " << start_size << " to " << string_space_size
                           << " bytes";
-    for (rt_str* s : held)
-        str_free(s);
+    for (size_t k = 1; k < held.size(); k++)
+        str_free(held[k]);
+    // Trimming gives the growth back and keeps the strings that still live.
+    std::memset(held[0]->data, 'x', 4000);
+    string_space_trim();
+    EXPECT_LT(string_space_size, 2 * start_size);
+    EXPECT_EQ(text_of(held[0]), std::string(4000, 'x'));
+    expect_stores_consistent();
+    str_free(held[0]);
 }
 
 TEST_F(Strings, StartUpLeavesTheSharedStringsInTheLowArea) {
@@ -340,7 +352,9 @@ TEST_F(Strings, ListsGrowPastTheirFirstBlock) {
         vars.push_back(variable(pattern(i, 3)));
     for (int i = 0; i < 1000; i += 2)
         str_free(vars[size_t(i)]);
-    for (int i = 0; i < 70000; i++)
+    // More temporaries than either list has slots, whatever size earlier tests grew them to.
+    const int32_t slots = std::max(capacity, temps) + 1;
+    for (int32_t i = 0; i < slots; i++)
         str_new(0, true);
     EXPECT_GT(string_space_list.capacity, capacity);
     EXPECT_GT(temp_list_capacity, temps);
@@ -350,6 +364,41 @@ TEST_F(Strings, ListsGrowPastTheirFirstBlock) {
     temp_release(mark, 0);
     for (int i = 1; i < 1000; i += 2)
         str_free(vars[size_t(i)]);
+}
+
+// A string freed twice would free whatever took its list slot and descriptor since; the shared
+// strings are never freed at all.
+TEST_F(Strings, FreeingTwiceOrFreeingASharedStringIsABrokenInvariant) {
+    SKIP_UNLESS_INVARIANTS_CHECKED();
+    rt_str* s = variable("twice");
+    str_free(s);
+    EXPECT_INVARIANT_BROKEN(str_free(s), "str_owns_slot");
+    rt_str* low = str_new_low(3, false);
+    str_free(low);
+    EXPECT_INVARIANT_BROKEN(str_free(low), "str_owns_slot");
+    EXPECT_INVARIANT_BROKEN(str_free(empty_string), "empty_string");
+    rt_str* t = str_new(2, true);
+    const int32_t index = t->temp_index;
+    t->temp_index = temp_list_count; // a stale index
+    EXPECT_INVARIANT_BROKEN(str_free(t), "s->temp_index > 0");
+    t->temp_index = index;
+}
+
+// Room for the bytes but not for the descriptor below them: the freed bytes are compacted away
+// first instead of the area counting as full.
+TEST_F(Strings, APermanentLowStringMakesRoomForItsDescriptorToo) {
+    rt_str* gap = str_new_low(100, false);
+    rt_str* filler = str_new_low(low_area_top - low_area_used - 6, false);
+    ASSERT_EQ(low_area_top - low_area_used, 2u);
+    str_free(gap);
+    rt_str* s = str_new_low(1, false);
+    s->data[0] = 'z';
+    EXPECT_LE(low_area_used, low_area_top);
+    EXPECT_EQ(text_of(s), "z");
+    expect_low_desc(s);
+    expect_stores_consistent();
+    str_free(filler);
+    str_free(s);
 }
 
 TEST_F(Strings, OverlongStringsAreOutOfStringSpace) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -22,6 +23,9 @@ int sleeps_seen = 0;
 
 int64_t fake_clock() {
     return fake_now_ms;
+}
+int64_t fake_clock_ns() {
+    return fake_now_ms * 1000000;
 }
 void fake_sleep(uint32_t delay_ms) {
     fake_now_ms += delay_ms;
@@ -41,7 +45,7 @@ class TimingTest : public NumbersTest {
         NumbersTest::SetUp();
         saved_clock_base = clock_base_ms;
         saved_midnight_base = midnight_base_ms;
-        timing = {fake_clock, fake_sleep, fake_event_check};
+        timing = {fake_clock, fake_clock_ns, fake_sleep, fake_event_check};
         fake_now_ms = 1000;
         wait_log.clear();
         jump_after_sleep = 0;
@@ -128,21 +132,18 @@ TEST_F(TimingTest, DelaySleepsInStepsWithEventChecks) {
         double seconds;
         const char* steps;
     } const rows[] = {
-        {0, ""},
-        {0.0005, "1"}, // less than a millisecond still sleeps once
-        {0.005, "5"},
-        {0.0095, "9"},
-        {0.009999, "9"},
-        {0.02, "9C9C2"},
-        {0.1, "9C9C9C9C9C9C9C9C9C9C9C1"},
+        // Less than a millisecond still sleeps once; a part of a millisecond left is one more.
+        {0, ""},         {0.0005, "1"},   {0.005, "5"},
+        {0.009, "9"},    {0.0095, "9C1"}, {0.009999, "9C1"},
+        {0.02, "9C9C2"}, {0.0155, "9C7"}, {0.1, "9C9C9C9C9C9C9C9C9C9C9C1"},
     };
     for (const row& r : rows) {
         wait_log.clear();
         const int64_t before = fake_now_ms;
         delay_statement(r.seconds);
         EXPECT_EQ(wait_log, r.steps) << r.seconds;
-        // The clock counts whole milliseconds: a wait is never short by a whole one.
-        EXPECT_GE(double(fake_now_ms - before), std::trunc(r.seconds * 1000)) << r.seconds;
+        // Never short, not even by a part of a millisecond.
+        EXPECT_GE(double(fake_now_ms - before), r.seconds * 1000) << r.seconds;
         EXPECT_EQ(take_error(), 0);
     }
 }
@@ -230,11 +231,17 @@ TEST_F(TimingTest, FrameLimiterRefusesBadRates) {
 
 TEST_F(TimingTest, DelayOnTheRealClockLastsAtLeastItsLength) {
     timing_use_runtime_clock();
-    const auto start = std::chrono::steady_clock::now();
-    delay_statement(0.05);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    // The start is read on a whole-millisecond clock, so up to one of those may already be gone.
-    EXPECT_GE(waited, std::chrono::milliseconds(49));
+    // Lengths with and without a part of a millisecond, each started at several points within a
+    // millisecond of the clock.
+    for (const double seconds : {0.003, 0.0155, 0.0205, 0.05}) {
+        for (int start = 0; start < 5; ++start) {
+            std::this_thread::sleep_for(std::chrono::microseconds(230 * start));
+            const auto begun = std::chrono::steady_clock::now();
+            delay_statement(seconds);
+            const auto waited = std::chrono::steady_clock::now() - begun;
+            EXPECT_GE(waited, std::chrono::duration<double>(seconds)) << seconds << " " << start;
+        }
+    }
     EXPECT_EQ(take_error(), 0);
 }
 
@@ -265,7 +272,7 @@ TEST_F(TimingTest, RealDelayRunsAKeyHandlerWhileItWaits) {
     const int64_t end_ms = clock_ms();
     EXPECT_GE(handler_ran_at_ms, start_ms);
     EXPECT_LT(handler_ran_at_ms, end_ms);
-    EXPECT_GE(end_ms - start_ms, 199);
+    EXPECT_GE(end_ms - start_ms, 200);
     EXPECT_EQ(take_error(), 0);
 
     key = saved_key;

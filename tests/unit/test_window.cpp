@@ -16,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -266,7 +269,21 @@ TEST_F(WindowTest, TitleIsKeptAndHideShowOnlyFlagBeforeTheWindowExists) {
     }
     hide_window();
     EXPECT_EQ(screen_hidden.load(), 1);
-    show_window();
+    // Without a window, showing it asks start-up for one and goes on only once it exists.
+    window_wanted.store(0);
+    std::atomic<bool> returned{false};
+    std::thread program([&returned] {
+        show_window();
+        returned.store(true);
+    });
+    while (window_wanted.load() != 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(returned.load()) << "went on before the window existed";
+    window_created.store(1);
+    program.join();
+    window_created.store(0);
+    window_wanted.store(0);
     EXPECT_EQ(screen_hidden.load(), 0);
     EXPECT_EQ(window_requests_waiting(), 0) << "no window yet, nothing for the main thread";
 }

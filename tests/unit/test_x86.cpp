@@ -53,16 +53,22 @@ struct x86_case {
 
 class x86 : public testing::Test {
   protected:
+    // The segments overlap the top of the low string area, where the string descriptors live:
+    // what the test wipes is put back afterwards, so no later test finds them gone.
+    static constexpr size_t wiped_size = stack_at + 0x10000 - code_at;
     void SetUp() override {
         runtime_prepare_headless();
         take_error();
-        memset(emulated_memory + code_at, 0, stack_at + 0x10000 - code_at);
+        saved_memory.assign(emulated_memory + code_at, emulated_memory + code_at + wiped_size);
+        memset(emulated_memory + code_at, 0, wiped_size);
         memory_access_startup();
     }
     void TearDown() override {
+        memcpy(emulated_memory + code_at, saved_memory.data(), wiped_size);
         memory_access_startup();
         take_error();
     }
+    bytes saved_memory;
 
     static void put(size_t at, const bytes& b) { memcpy(emulated_memory + at, b.data(), b.size()); }
     static bytes at(size_t address, size_t n) {

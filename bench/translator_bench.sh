@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Programs translated by kvarn beside the same algorithm written plainly in C++ and beside
+# PC-BASIC interpreting the same listing, in one run, as CPU seconds per repetition and ratios:
+#   sieve    bench/basic/sieve.bas    16-bit integer loops and an array (goal: within 2x of C++)
+#   strings  bench/basic/strings.bas  concatenation and MID$ (goal: within 3x of C++)
+#   mandel   bench/basic/mandel.bas   SCREEN 13 Mandelbrot with PSET
+# and the time from kvarn to a running 1,000-line program (generated here; goal under 5 s), for
+# the optimisation kvarn uses and for the others it could use (-O0, -O1, -O2), with the sieve's
+# speed at each.
+#
+#   bench/translator_bench.sh [BUILD_DIR]     (default build/plain; needs kvarn_ready built)
+#
+# Each listing runs REPS repetitions of its work (its "FOR R = 1 TO n" line is rewritten);
+# programs end with SYSTEM. A translated program runs in its window (on $DISPLAY, or a private
+# Xvfb); the CPU time of an empty program (start-up, window, exit) is taken off. PC-BASIC
+# (Debian's python3-pcbasic) runs one repetition without a window; "n/a" where it is not
+# installed or refuses the listing, and "refused" where kvarn refuses it. Figures are CPU time
+# (user + system) of the whole process, which a loaded machine moves less than elapsed time; the
+# load average is printed first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build/plain}
+kvarn="$build_dir/translator/kvarn"
+[ -x "$kvarn" ] || { echo "no $kvarn (build the kvarn_ready target first)" >&2; exit 1; }
+conf="$build_dir/translator/kvarn.conf"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/translator_bench.XXXXXX")
+source scripts/lib/xvfb.sh
+cleanup() {
+    rm -rf "$work"
+    xvfb_stop
+}
+trap cleanup EXIT
+[ -n "${DISPLAY:-}" ] || xvfb_start || exit 1
+echo "display $DISPLAY, build $build_dir, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+
+# cpu_seconds COMMAND...: runs it (stdout to $work/last.out) and prints user+system seconds.
+cpu_seconds() {
+    /usr/bin/time -f "%U %S" -o "$work/time" "$@" >"$work/last.out" 2>"$work/last.err" ||
+        return 1
+    awk '{ printf "%.3f", $1 + $2 }' "$work/time"
+}
+
+# program_seconds PROGRAM: runs a translated program to its end and prints its CPU seconds. A
+# program that ends with the key prompt is given a key once its window is up (keys before the
+# prompt are dropped, so one is sent every half second); waiting costs next to no CPU.
+program_seconds() {
+    /usr/bin/time -f "%U %S" -o "$work/time" "$1" </dev/null >"$work/last.out" 2>"$work/last.err" &
+    local pid=$! w
+    while kill -0 "$pid" 2>/dev/null; do
+        sleep 0.5
+        w=$(xdotool search --all --onlyvisible --classname '^rt_window$' 2>/dev/null | head -n 1) || true
+        [ -z "$w" ] || xdotool windowfocus "$w" key Return 2>/dev/null || true
+    done
+    wait "$pid" || return 1
+    awk '{ printf "%.3f", $1 + $2 }' "$work/time"
+}
+
+# with_reps LISTING REPS OUT: the listing with its repetition count set.
+with_reps() {
+    sed -E "s/FOR R = 1 TO [0-9]+/FOR R = 1 TO $2/" "$1" >"$3"
+}
+
+# The start-up cost of a translated program and of PC-BASIC, taken off every figure.
+printf '10 SYSTEM\n' >"$work/EMPTY.BAS"
+"$kvarn" "$work/EMPTY.BAS"
+empty_ours=$(program_seconds "$work/EMPTY")
+have_pcbasic=0
+empty_pcbasic=0
+if command -v pcbasic >/dev/null; then
+    have_pcbasic=1
+    empty_pcbasic=$(cpu_seconds pcbasic "$work/EMPTY.BAS" -n -q -o="$work/pcbasic.out" </dev/null)
+fi
+
+cxx=$(sed -n 's/^cxx //p' "$conf")
+per_rep() { awk -v t="$1" -v e="$2" -v n="$3" 'BEGIN { v = (t - e) / n; if (v < 0) v = 0; printf "%.6f", v }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else printf "-" }'; }
+
+printf '%-8s %14s %14s %14s %10s %12s  %s\n' program "kvarn s/rep" "C++ s/rep" "PC-BASIC s/rep" \
+    kvarn/C++ PC-BASIC/kvarn goal
+# name  kvarn-reps  C++-reps  PC-BASIC-reps  goal
+while read -r name ours_reps cpp_reps pc_reps goal; do
+    listing="bench/basic/$name.bas"
+    with_reps "$listing" "$ours_reps" "$work/$name.bas"
+    ours="refused"
+    if "$kvarn" "$work/$name.bas" 2>"$work/$name.kvarn.err"; then
+        t=$(program_seconds "$work/$name") && ours=$(per_rep "$t" "$empty_ours" "$ours_reps") ||
+            ours="failed"
+    fi
+    "$cxx" -O2 -ffp-contract=off -o "$work/${name}_cpp" "bench/translator/$name.cpp"
+    t=$(cpu_seconds "$work/${name}_cpp" "$cpp_reps")
+    cpp=$(per_rep "$t" 0 "$cpp_reps")
+    pc="n/a"
+    if [ "$have_pcbasic" = 1 ]; then
+        with_reps "$listing" "$pc_reps" "$work/${name}_pc.bas"
+        # PC-BASIC reads standard input: keep it off this loop's list.
+        if t=$(cpu_seconds timeout 600 pcbasic "$work/${name}_pc.bas" -n -q -o="$work/pcbasic.out" \
+            </dev/null) &&
+            ! grep -qiE "error|illegal|syntax|overflow|out of" "$work/pcbasic.out"; then
+            pc=$(per_rep "$t" "$empty_pcbasic" "$pc_reps")
+        fi
+    fi
+    kc="-"
+    pk="-"
+    [[ "$ours" =~ ^[0-9] ]] && kc=$(ratio "$ours" "$cpp")
+    [[ "$ours" =~ ^[0-9] && "$pc" =~ ^[0-9] ]] && pk=$(ratio "$pc" "$ours")
+    printf '%-8s %14s %14s %14s %10s %12s  %s\n' "$name" "$ours" "$cpp" "$pc" "$kc" "$pk" "$goal"
+    [ "$ours" != refused ] || sed 's/^/    /' "$work/$name.kvarn.err" | head -n 3
+done <<'EOF'
+sieve 20000 20000 1 within 2x of C++
+strings 5000 5000 2 within 3x of C++
+mandel 20 100 1 -
+EOF
+
+# ---- the 1,000-line program: from kvarn to running, at each optimisation ----
+# Line groups of assignments, arithmetic, a counted loop, a test and PRINT, with a GOSUB.
+awk 'BEGIN {
+    n = 10
+    print n " REM generated: a 1,000-line program"; n += 10
+    for (g = 0; n < 9900; g++) {
+        print n " A" g " = " g " * 3 + 1"; n += 10
+        print n " B" g "$ = \"line \" + STR$(A" g ")"; n += 10
+        print n " FOR I = 1 TO 3: S = S + A" g " * I: NEXT I"; n += 10
+        print n " IF S > 1E+30 THEN S = 0 ELSE S = S + 1"; n += 10
+        print n " IF A" g " MOD 50 = 0 THEN PRINT B" g "$; S"; n += 10
+        print n " GOSUB 9990"; n += 10
+    }
+    while (n < 9990) { print n " S = S - 1"; n += 10 }
+    print "9985 SYSTEM"
+    print "9990 T = T + 1: RETURN"
+}' >"$work/BIG.BAS"
+echo
+echo "1,000-line program ($(wc -l <"$work/BIG.BAS") lines): kvarn --run until its window is up, CPU of the whole run, and the sieve at that optimisation"
+printf '%-6s %12s %12s %16s\n' flags "elapsed s" "CPU s" "sieve s/rep"
+current=$(sed -n 's/^compile \(-O[0-9sg]*\)$/\1/p' "$conf")
+for level in -O0 -O1 -O2; do
+    private="$work/kvarn$level"
+    mkdir -p "$private"
+    cp "$kvarn" "$private/kvarn"
+    sed "s/^compile -O[0-9sg]*\$/compile $level/" "$conf" >"$private/kvarn.conf"
+    # Another optimisation than the precompiled header's: make the header for it first.
+    if [ "$level" != "$current" ]; then
+        sed -i "s#^prelude .*#prelude $private/kvarn_prelude.h#" "$private/kvarn.conf"
+        cp "$build_dir/translator/pch/kvarn_prelude.h" "$private/"
+        "$private/kvarn" --make-pch
+    fi
+    cp "$work/BIG.BAS" "$private/BIG.BAS"
+    # Until its window is up: kvarn, the compiler and the program's start.
+    start=$(date +%s.%N)
+    /usr/bin/time -f "%U %S" -o "$work/time" "$private/kvarn" --run "$private/BIG.BAS" \
+        </dev/null >/dev/null 2>"$work/big.err" &
+    big=$!
+    if ! w=$(timeout 600 xdotool search --sync --onlyvisible --classname '^rt_window$' 2>/dev/null | head -n 1); then
+        echo "kvarn $level: no window:"
+        head -n 5 "$work/big.err"
+        kill "$big" 2>/dev/null || true
+        continue
+    fi
+    end=$(date +%s.%N)
+    while kill -0 "$big" 2>/dev/null; do
+        xdotool windowfocus "$w" key Return 2>/dev/null || true
+        sleep 0.5
+    done
+    wait "$big" || true
+    # /usr/bin/time counts kvarn and the compiler (waited-for children) and the program.
+    cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$work/time")
+    elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
+    with_reps bench/basic/sieve.bas 5000 "$private/sieve.bas"
+    sieve="refused"
+    if "$private/kvarn" "$private/sieve.bas" 2>/dev/null; then
+        t=$(program_seconds "$private/sieve") && sieve=$(per_rep "$t" "$empty_ours" 5000)
+    fi
+    mark=""
+    [ "$level" != "$current" ] || mark="  (kvarn's)"
+    printf '%-6s %12s %12s %16s%s\n' "$level" "$elapsed" "$cpu" "$sieve" "$mark"
+done
+echo "goal: under 5 s from kvarn to the running program"

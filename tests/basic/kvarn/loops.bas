@@ -1,0 +1,5 @@
+10 PRINT "Squares"
+20 FOR I = 1 TO 3
+30 PRINT I; I * I
+40 NEXT I
+50 END

@@ -1,0 +1,2 @@
+10 PRINT "never built"
+20 GOTO 99

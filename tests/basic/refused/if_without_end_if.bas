@@ -1,0 +1,4 @@
+IF X THEN
+  PRINT 1
+ELSE
+  PRINT 2

@@ -1,0 +1,22 @@
+10 REM Text files: PRINT #, WRITE #, INPUT #, LINE INPUT #, EOF and the old OPEN form
+20 OPEN "NOTES.TXT" FOR OUTPUT AS #1
+30 PRINT #1, "first line"
+40 PRINT #1, 12; -3, "zone"
+50 WRITE #1, "quoted, text", 42, 1.5
+60 CLOSE #1
+70 OPEN "NOTES.TXT" FOR APPEND AS #1
+80 PRINT #1, USING "##.## &"; 3.14159; "pi"
+90 CLOSE
+100 OPEN "I", #2, "NOTES.TXT"
+110 LINE INPUT #2, A$: PRINT "["; A$; "]"
+120 INPUT #2, X, Y, Z$
+130 PRINT X; Y; Z$
+140 INPUT #2, Q$, N, F
+150 PRINT Q$; N; F
+160 WHILE NOT EOF(2)
+170 LINE INPUT #2, L$: PRINT L$
+180 WEND
+190 CLOSE #2
+200 WRITE "screen", 7, -0.5
+210 PRINT USING "###.#"; 2.25; 10
+220 END

@@ -1,0 +1,4 @@
+A$ = 5
+B = "text"
+PRINT "a" * 2
+C% = LEN(5)

@@ -1,0 +1,243 @@
+// The translator's front end through its entry point: programs that must be refused with a given
+// message at a given place, programs that must be accepted with given fragments in the C++, and
+// input that must neither crash nor hang.
+#include "translator/lexer.h"
+#include "translator/translate_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+translate_result translate(const std::string& text) {
+    return translate_text("T.BAS", text, translate_options{});
+}
+
+struct refused_case {
+    const char* source;
+    const char* message; // must appear in the diagnostics
+};
+
+// Each program is refused, and its diagnostics name the place and the classic message.
+const refused_case refused[] = {
+    {"FOR I = 1 TO 3\nPRINT I\n", "T.BAS:1:1: error: FOR without NEXT"},
+    {"PRINT 1\nNEXT I\n", "T.BAS:2:1: error: NEXT without FOR"},
+    {"FOR I = 1 TO 2\nNEXT J\n", "T.BAS:2:6: error: NEXT without FOR"},
+    {"WHILE 1\nPRINT\n", "T.BAS:1:1: error: WHILE without WEND"},
+    {"WEND\n", "WEND without WHILE"},
+    {"DO\nPRINT\n", "DO without LOOP"},
+    {"LOOP\n", "LOOP without DO"},
+    {"IF 1 THEN\nPRINT\n", "T.BAS:1:1: error: Block IF without END IF"},
+    {"END IF\n", "END IF without block IF"},
+    {"ELSE\n", "ELSE without IF"},
+    {"SELECT CASE 1\nCASE 1\n", "SELECT without END SELECT"},
+    {"GOTO 100\n", "T.BAS:1:1: error: Label not defined: 100"},
+    {"10 PRINT\n10 PRINT\n", "Duplicate label: 10"},
+    {"A: PRINT\nA: PRINT\n", "Duplicate label: A"},
+    {"A$ = 1\n", "T.BAS:1:1: error: Type mismatch"},
+    {"A = \"x\"\n", "Type mismatch"},
+    {"PRINT \"a\" + 1\n", "T.BAS:1:11: error: Type mismatch"},
+    {"PRINT -\"a\"\n", "Type mismatch"},
+    {"IF \"a\" THEN PRINT\n", "Type mismatch"},
+    {"DIM A AS INTEGER\nDIM A AS INTEGER\n", "Duplicate definition: A"},
+    {"DIM A(5)\nDIM A(5)\n", "Duplicate definition: array A"},
+    {"CONST X = 1\nX = 2\n", "Duplicate definition: X is a CONST"},
+    {"CALL Nothing\n", "Subprogram not defined: NOTHING"},
+    {"SUB S (A)\nEND SUB\nCALL S(1, 2)\n", "Argument-count mismatch"},
+    {"SUB S (A%)\nEND SUB\nB! = 1\nCALL S(B!)\n", "Parameter type mismatch"},
+    {"SUB S\nEND SUB\nSUB S\nEND SUB\n", "Duplicate definition: S"},
+    {"SUB S\nPRINT\n", "SUB without END SUB"},
+    {"EXIT FOR\n", "EXIT FOR not within FOR"},
+    {"PRINT LEFT$(\"a\")\n", "Argument-count mismatch: LEFT$"},
+    {"PRINT 1 +\n", "T.BAS:1:10: error: Expected: expression"},
+    {"PRINT (1\n", "Expected: )"},
+    {"X = 1 2\n", "Expected: end of statement"},
+    {"A$ = \"x\": RESTORE Nowhere\n", "Label not defined: NOWHERE"},
+    {"PRINT \x01\n", "Syntax error: unexpected byte 1"},
+    {"X% = 40000%\n", "Overflow"},
+    {"X = FNQ(1)\n", "Function not defined: FNQ"},
+};
+
+TEST(TranslatorRefuses, ClassicMessagesAtTheirPlace) {
+    for (const auto& c : refused) {
+        translate_result r = translate(c.source);
+        EXPECT_FALSE(r.ok) << c.source;
+        EXPECT_GT(r.error_count, 0) << c.source;
+        EXPECT_NE(r.diagnostics.find(c.message), std::string::npos) << "program:\n"
+                                                                    << c.source << "diagnostics:\n"
+                                                                    << r.diagnostics;
+    }
+}
+
+TEST(TranslatorRefuses, EveryErrorOfAFileAtOnce) {
+    translate_result r = translate("A$ = 1\nGOTO 50\nPRINT (\nB = \"x\"\n");
+    EXPECT_EQ(r.error_count, 4) << r.diagnostics;
+    EXPECT_NE(r.diagnostics.find("T.BAS:1:"), std::string::npos);
+    EXPECT_NE(r.diagnostics.find("T.BAS:2:"), std::string::npos);
+    EXPECT_NE(r.diagnostics.find("T.BAS:3:"), std::string::npos);
+    EXPECT_NE(r.diagnostics.find("T.BAS:4:"), std::string::npos);
+}
+
+TEST(TranslatorRefuses, QuotesTheLineWithACaret) {
+    translate_result r = translate("PRINT 1\nX = 1 +\n");
+    EXPECT_NE(r.diagnostics.find(" X = 1 +\n        ^\n"), std::string::npos) << r.diagnostics;
+}
+
+struct accepted_case {
+    const char* source;
+    const char* fragment; // must appear in the generated C++
+};
+
+// Accepted programs and what their translation must contain: the types the checker chose and the
+// runtime calls the generator made.
+const accepted_case accepted[] = {
+    // Implicit SINGLE, suffixes and DEFtype ranges give four different variables.
+    {"A = 1: A% = 2: A$ = \"x\": A# = 3\n", "float g_a__s"},
+    {"A = 1: A% = 2: A$ = \"x\": A# = 3\n", "int16_t g_a__i"},
+    {"A = 1: A% = 2: A$ = \"x\": A# = 3\n", "rt_str* g_a__z"},
+    {"A = 1: A% = 2: A$ = \"x\": A# = 3\n", "double g_a__d"},
+    {"DEFINT I-K\nJ = 1\n", "int16_t g_j__i"},
+    {"DEFSTR S\nS = \"x\"\n", "rt_str* g_s__z"},
+    {"DIM N AS LONG\nN = 1\n", "int32_t g_n__l"},
+    // C++ keywords and runtime names are mangled out of the way.
+    {"new = 1: class$ = \"\": delete% = 2: main = 3: mark = 4\n", "rt_str* g_class__z"},
+    {"new = 1: class$ = \"\": delete% = 2: main = 3: mark = 4\n", "float g_new__s"},
+    {"new = 1: class$ = \"\": delete% = 2: main = 3: mark = 4\n", "float g_mark__s"},
+    // Classic promotion: INTEGER + SINGLE is SINGLE, / is SINGLE, \ of integers is integer.
+    {"X% = 1: Y = X% + 1.5\n", "kv_add(float(g_x__i), float(1.5f))"},
+    {"X% = 7 \\ 2\n", "kv_idiv(int16_t(7), int16_t(2))"},
+    {"X# = 1# / 3\n", "kv_div(double(1.0), double(int16_t(3)))"},
+    {"X& = 70000\n", "int32_t(70000)"},
+    {"X% = &HFFFF\n", "int16_t(-1)"},
+    {"X = 1D2\n", "double(100.0)"},
+    // Assignments to integers round (half to even) and check the range.
+    {"X% = 2.5\n", "kv_cint(double(float(2.5f)))"},
+    // Strings go through the runtime.
+    {"A$ = \"a\" + \"b\"\n", "str_assign(g_a__z, str_concat("},
+    {"IF A$ < \"b\" THEN PRINT\n", "str_less(g_a__z"},
+    {"PRINT \"say \"\"hi\\\"\n", "kv_lit(\"hi\\\\\", 3)"},
+    // Every statement runs in the frame with its BASIC line number.
+    {"10 PRINT 1\n20 X = 2\n", ", 20)) != 0) goto dispatch;"},
+    {"PRINT 1\nPRINT 2\n", ", 2)) != 0) goto dispatch;"},
+    // Arrays are bounds-checked through kv_at; undeclared arrays have 0 to 10.
+    {"DIM A(1 TO 5)\nA(3) = 1\n", "kv_at(ga_a__s, {int32_t(int16_t(3))})"},
+    {"B(2) = 1\n", "kv_dim(ga_b__s, false, {0, 10})"},
+    {"OPTION BASE 1\nB(2) = 1\n", "kv_dim(ga_b__s, false, {1, 10})"},
+    // Control flow.
+    {"10 GOSUB 30\n20 END\n30 RETURN\n", "if (gosub_push("},
+    {"10 GOSUB 30\n20 END\n30 RETURN\n", "gosub_return()"},
+    // Error trapping: the handler is a statement id; RESUME hands back where to go.
+    {"ON ERROR GOTO 100\nERROR 5\nEND\n100 RESUME NEXT\n", "on_error_goto("},
+    {"ON ERROR GOTO 100\nERROR 5\nEND\n100 RESUME NEXT\n", "resume_next()"},
+    {"ON ERROR GOTO 100\nERROR 5\nEND\n100 PRINT ERR; ERL: RESUME 100\n", "err_function()"},
+    {"ON 2 GOTO 10, 20\n10 PRINT\n20 PRINT\n", "case 2: goto ln_20;"},
+    {"FOR I = 10 TO 1 STEP -2: NEXT\n", "kv_step"},
+    {"DO WHILE X < 3: X = X + 1: LOOP\n", "goto loop_"},
+    {"SELECT CASE 5\nCASE 1 TO 3, IS > 4\nPRINT\nEND SELECT\n", "kv_select"},
+    // Procedures: reference parameters are pointers, BYVAL a value, functions return values.
+    {"SUB S (A%)\nA% = 1\nEND SUB\nX% = 0: S X%\n", "su_s(&g_x__i)"},
+    {"SUB S (BYVAL A%)\nEND SUB\nS 1\n", "void su_s(int16_t p_a__i)"},
+    {"SUB S (A%)\nEND SUB\nX% = 0: CALL S((X%))\n", "kv_addr(int16_t(g_x__i))"},
+    {"FUNCTION F$ (A$)\nF$ = A$ + \"!\"\nEND FUNCTION\nPRINT F$(\"x\")\n",
+     "return str_make_temporary(kv_result);"},
+    {"DEF FNSQ (X) = X * X\nPRINT FNSQ(3)\n", "fn_fnsq(float(int16_t(3)))"},
+    {"SUB S\nSHARED T\nT = 1\nEND SUB\n", "g_t__s = kv_value"},
+    // The old dialect: ? for PRINT, THEN with a line number, DATA with quoted commas.
+    {"10 ? \"HI\"\n", "kv_lit(\"HI\", 2)"},
+    {"10 IF X THEN 10\n", "goto ln_10;"},
+    {"10 DATA 1, \"a,b\" , 3\n20 READ A, B$, C\n", "\"1,\\\"a,b\\\",3\""},
+    {"REM a comment\r\nPRINT 1 ' another\r\n\x1a garbage after Ctrl+Z", "kv_print(int16_t(1))"},
+    {"PRINT 1 + _\n  2\n", "kv_add(int16_t(1), int16_t(2))"},
+    {"INPUT \"Age\"; A%\n", "kv_lit(\"Age\\?"},
+    {"LINE INPUT \"Name: \"; N$\n", "0x40000000u | 0x200u"},
+};
+
+TEST(TranslatorAccepts, ProgramsWithTheirKeyFragments) {
+    for (const auto& c : accepted) {
+        translate_result r = translate(c.source);
+        EXPECT_TRUE(r.ok) << c.source << r.diagnostics;
+        EXPECT_NE(r.cpp.find(c.fragment), std::string::npos)
+            << "program:\n"
+            << c.source << "missing: " << c.fragment;
+    }
+}
+
+TEST(TranslatorLexer, KeywordsAreFoundWhateverTheirCase) {
+    for (int k = 1; keyword_text(kw(k))[0] != 0 && k < 200; k++) {
+        std::string word = keyword_text(kw(k));
+        if (word == "REM" || word == "DATA") continue;
+        for (std::string text : {word, std::string(1, char(word[0] + 32)) + word.substr(1)}) {
+            diagnostics d;
+            auto toks = lex_text("T.BAS", text + "\n", {}, d);
+            ASSERT_GE(toks.size(), 2u);
+            EXPECT_EQ(toks[0].kind, tok::keyword) << text;
+            EXPECT_EQ(int(toks[0].key), k) << text;
+        }
+        if (word == "XOR") break;
+    }
+}
+
+TEST(TranslatorLexer, NumbersTakeTheirClassicTypes) {
+    struct {
+        const char* text;
+        num_type type;
+        double value;
+    } cases[] = {
+        {"32767", num_type::integer, 32767}, {"32768", num_type::long_, 32768},
+        {"1.5", num_type::single, 1.5},      {"1.23456789", num_type::double_, 1.23456789},
+        {"1E3", num_type::single, 1000},     {"1D3", num_type::double_, 1000},
+        {"5#", num_type::double_, 5},        {"5!", num_type::single, 5},
+        {"&H10", num_type::integer, 16},     {"&O17", num_type::integer, 15},
+        {"&HFFFF", num_type::integer, -1},   {"&H10000", num_type::long_, 65536},
+        {".5", num_type::single, 0.5},       {"3000000000", num_type::double_, 3e9},
+    };
+    for (const auto& c : cases) {
+        diagnostics d;
+        auto toks = lex_text("T.BAS", std::string("X=") + c.text + "\n", {}, d);
+        ASSERT_GE(toks.size(), 4u);
+        EXPECT_EQ(toks[2].kind, tok::number) << c.text;
+        EXPECT_EQ(toks[2].number_type, c.type) << c.text;
+        EXPECT_DOUBLE_EQ(toks[2].value, c.value) << c.text;
+        EXPECT_EQ(d.error_count, 0) << c.text;
+    }
+}
+
+// Hostile input: a diagnostic or a program, never a crash, a hang or unbounded recursion.
+TEST(TranslatorSurvives, HostileInput) {
+    std::string junk;
+    for (int i = 0; i < 4096; i++)
+        junk += char((i * 7919) & 0xFF);
+    translate_result r = translate(junk);
+    EXPECT_FALSE(r.ok);
+
+    std::string long_line = "PRINT \"" + std::string(10 * 1024 * 1024, 'x') + "\"\n";
+    r = translate(long_line);
+    EXPECT_TRUE(r.ok) << r.diagnostics.substr(0, 300);
+
+    std::string deep_expr =
+        "X = " + std::string(100000, '(') + "1" + std::string(100000, ')') + "\n";
+    r = translate(deep_expr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.diagnostics.find("Nesting too deep"), std::string::npos);
+
+    std::string deep_blocks;
+    for (int i = 0; i < 5000; i++)
+        deep_blocks += "IF X THEN\n";
+    r = translate(deep_blocks);
+    EXPECT_FALSE(r.ok);
+
+    std::string minus = "X = " + std::string(100000, '-') + "1\n";
+    r = translate(minus);
+    EXPECT_FALSE(r.ok);
+
+    std::string unbalanced = "NEXT\nWEND\nLOOP\nEND IF\nEND SUB\nCASE 1\n";
+    r = translate(unbalanced);
+    EXPECT_EQ(r.error_count, 6) << r.diagnostics;
+
+    std::string long_name(100000, 'A');
+    r = translate(long_name + " = 1\nPRINT " + long_name + "\n");
+    EXPECT_TRUE(r.ok);
+}
+
+} // namespace

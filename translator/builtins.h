@@ -1,0 +1,38 @@
+// The built-in functions and statements: their BASIC names, argument types and the C++ text that
+// calls the runtime for them. Everything the generated code calls in the runtime for a built-in
+// is in this one table (and in the prelude of runtime_interface.cpp), so a change of the
+// runtime's interface is a change here.
+//
+// Argument kinds, one character each: s string; i a 32-bit integer (rounded, range-checked);
+// f single; d double; n any number, passed as is (the template then picks by overload).
+// Templates name their arguments %1 .. %9; %t is the C++ type of the first argument.
+#pragma once
+
+#include "translator/ast.h"
+
+struct builtin_function {
+    const char* name; // upper-case with its suffix: "LEFT$"
+    const char* args; // argument kinds in order, "" for none
+    vt result;        // vt::none: the type of the first argument (ABS, INT, FIX)
+    const char* cpp;
+    bool real_result = false; // result is SINGLE, or DOUBLE when the argument is DOUBLE
+};
+
+struct builtin_statement {
+    kw key;            // the statement's keyword
+    const char* args;  // as for functions; omitted optional arguments: see optional
+    const char* cpp;   // %p is the bit set of the arguments written (bit k: argument k+1)
+    int optional_from; // arguments from this index on may be omitted (or all when 0)
+};
+
+extern const builtin_function builtin_functions[];
+extern const int builtin_function_count;
+extern const builtin_statement builtin_statements[];
+extern const int builtin_statement_count;
+
+// True when some built-in function has this name (with its suffix).
+bool is_builtin_function_name(const std::string& name_with_suffix);
+// The entry for name and argument count, with the first argument's type deciding between
+// entries of the same count (STRING$'s second argument); -1 when none fits.
+int find_builtin_function(const std::string& name_with_suffix, int arg_count, vt second_arg);
+int find_builtin_statement(kw key);

@@ -1,0 +1,2031 @@
+// Checking and generation in one walk per procedure. A procedure's body is written into a buffer
+// while its locals are collected; the function is then its header, the locals, and the body.
+#include "translator/codegen.h"
+
+#include "translator/builtins.h"
+#include "translator/runtime_interface.h"
+#include "translator/symbols.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+struct value {
+    std::string c; // C++ expression
+    vt t = vt::none;
+    bool lvalue = false; // c names storage that a reference parameter may point at
+    int32_t symbol = -1;
+};
+
+struct proc_info {
+    int32_t index = 0; // in prog.procs
+    std::string cpp;
+    vt result = vt::none;
+    bool defined = false;
+};
+
+struct loop_info {
+    char kind; // 'F' FOR, 'D' DO, 'W' WHILE
+    std::string exit_label;
+};
+
+std::string c_string(const std::string& bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c == '?') {
+            out += "\\?"; // no trigraphs
+        } else if (c >= 32 && c < 127) {
+            out += char(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", c);
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
+
+std::string number_literal(double v, vt t) {
+    char buf[64];
+    switch (t) {
+    case vt::i16:
+        std::snprintf(buf, sizeof buf, "int16_t(%d)", int(v));
+        break;
+    case vt::i32:
+        std::snprintf(buf, sizeof buf, "int32_t(%ld)", long(v));
+        break;
+    case vt::f32: {
+        float f = float(v);
+        if (std::isinf(f)) return "kv_sng(1e300)";
+        std::snprintf(buf, sizeof buf, "%.9g", double(f));
+        std::string s = buf;
+        if (s.find_first_of(".e") == std::string::npos) s += ".0";
+        return "float(" + s + "f)";
+    }
+    default: {
+        if (std::isinf(v)) return "kv_dbl(HUGE_VAL)";
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        std::string s = buf;
+        if (s.find_first_of(".e") == std::string::npos) s += ".0";
+        return "double(" + s + ")";
+    }
+    }
+    return buf;
+}
+
+vt literal_type(num_type n) {
+    switch (n) {
+    case num_type::integer:
+        return vt::i16;
+    case num_type::long_:
+        return vt::i32;
+    case num_type::single:
+        return vt::f32;
+    default:
+        return vt::f64;
+    }
+}
+
+uint32_t input_type_code(vt t) {
+    switch (t) {
+    case vt::i16:
+        return 16;
+    case vt::i32:
+        return 32;
+    case vt::f32:
+        return 32 | 0x20000000u;
+    case vt::f64:
+        return 64 | 0x20000000u;
+    default:
+        return 0x40000000u;
+    }
+}
+
+// A source line as a comment: printable characters only, and never a backslash that would
+// continue the comment onto the next C++ line.
+std::string comment_text(const std::string& line) {
+    std::string out;
+    for (unsigned char c : line) {
+        if (out.size() >= 100) {
+            out += "...";
+            break;
+        }
+        out += (c >= 32 && c < 127 && c != '\\') ? char(c) : ' ';
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+struct generator {
+    program& prog;
+    const translate_options& options;
+    diagnostics& diags;
+    generator(program& p, const translate_options& o, diagnostics& d)
+        : prog(p), options(o), diags(d) {}
+
+    std::vector<symbol> syms;
+    std::vector<std::map<std::string, int32_t>> scopes; // per procedure: key -> symbol
+    std::map<std::string, proc_info> procs;             // by bare upper-case name
+    std::vector<deftype_table> proc_deftypes; // the DEFtype table each procedure starts with
+    deftype_table deftypes;
+    int32_t cur = 0; // procedure being generated
+    int option_base = 0;
+
+    std::string globals, prototypes, functions, entry_init;
+    std::string body, locals, exit_code;
+    int indent = 1;
+    int unique = 0;
+    std::vector<loop_info> loops;
+    std::set<std::string> labels_here;
+    std::set<std::string> targets_here;                         // labels some statement jumps to
+    std::map<std::string, int32_t> label_ids, module_label_ids; // a label's statement id
+    std::vector<int32_t> ids_here; // every statement id of the function, for its dispatch
+    int32_t next_id = 0;
+    std::vector<int32_t> gosubs_here;
+    bool any_return_label = false;
+
+    // ---- diagnostics -------------------------------------------------------------------------
+
+    void error(source_pos pos, const std::string& message) { diags.error(pos, message); }
+    source_pos pos_of(int32_t e) const { return prog.exprs[size_t(e)].pos; }
+
+    // ---- output ------------------------------------------------------------------------------
+
+    void line(const std::string& text) {
+        body += std::string(size_t(indent) * 4, ' ') + text + "\n";
+    }
+    // A label of the generated control flow; some are never jumped to.
+    void place(const std::string& label) { line(label + ": __attribute__((unused));"); }
+    std::string fresh(const char* prefix) { return std::string(prefix) + std::to_string(++unique); }
+
+    int32_t last_line = 0;
+    void source_comment(const stmt& s) {
+        if (cur == 0) last_line = s.line;
+        std::string where = "line " + std::to_string(s.line);
+        const auto& files = diags.files;
+        if (s.pos.file >= 0 && size_t(s.pos.file) < files.size()) {
+            const auto& lines = files[size_t(s.pos.file)].lines;
+            if (s.pos.line >= 1 && size_t(s.pos.line) <= lines.size())
+                where += ": " + comment_text(lines[size_t(s.pos.line - 1)]);
+        }
+        line("// " + where);
+    }
+
+    // The statement frame around body text: the statement's id label, its body (a break leaves
+    // it), its end with the statement check, and the label RESUME NEXT comes back to.
+    int32_t framed(const stmt& s, const std::string& text) {
+        int32_t id = new_id();
+        place("s_" + std::to_string(id));
+        line("do {");
+        indent++;
+        body += text;
+        indent--;
+        line("} while (false);");
+        statement_end(id, s.line);
+        return id;
+    }
+    int32_t new_id() {
+        int32_t id = ++next_id;
+        ids_here.push_back(id);
+        return id;
+    }
+    std::map<int32_t, bool> ends_here;
+    void statement_end(int32_t id, int32_t basic_line) {
+        ends_here[id] = true;
+        line("if ((jump = stmt_end(" + std::to_string(id) + ", " + std::to_string(basic_line) +
+             ")) != 0) goto dispatch;");
+        place("n_" + std::to_string(id));
+    }
+    std::string stmt_line(const std::string& text) const {
+        return std::string(size_t(indent + 1) * 4, ' ') + text + "\n";
+    }
+
+    // ---- types and conversions ---------------------------------------------------------------
+
+    std::string convert(const value& v, vt to, source_pos pos) {
+        if (v.t == to) return v.c;
+        if (!is_numeric(v.t) || !is_numeric(to)) {
+            if (v.t != vt::none) error(pos, "Type mismatch");
+            return to == vt::str ? "empty_string" : cpp_type(to) + "(0)";
+        }
+        switch (to) {
+        case vt::i16:
+            return v.t == vt::i32 ? "kv_i16(" + v.c + ")" : "kv_cint(double(" + v.c + "))";
+        case vt::i32:
+            return is_integer(v.t) ? "int32_t(" + v.c + ")" : "kv_clng(double(" + v.c + "))";
+        case vt::f32:
+            return v.t == vt::f64 ? "kv_sng(" + v.c + ")" : "float(" + v.c + ")";
+        default:
+            return "double(" + v.c + ")";
+        }
+    }
+
+    value numeric(int32_t e) {
+        value v = expression(e);
+        if (!is_numeric(v.t) && v.t != vt::none) {
+            error(pos_of(e), "Type mismatch");
+            return value{"int16_t(0)", vt::i16};
+        }
+        if (v.t == vt::none) v = value{"int16_t(0)", vt::i16};
+        return v;
+    }
+    value string_value(int32_t e) {
+        value v = expression(e);
+        if (v.t != vt::str) {
+            if (v.t != vt::none) error(pos_of(e), "Type mismatch");
+            return value{"empty_string", vt::str};
+        }
+        return v;
+    }
+    std::string int32_arg(int32_t e) {
+        value v = numeric(e);
+        return convert(v, vt::i32, pos_of(e));
+    }
+
+    // ---- symbols -----------------------------------------------------------------------------
+
+    vt implicit_type(const std::string& name, char suffix) const {
+        if (suffix) return type_of_char(suffix);
+        return deftypes.of(name);
+    }
+
+    // Looks a key up in this procedure and, from a procedure, among the module's shared names.
+    int32_t find(const std::string& key) const {
+        auto& here = scopes[size_t(cur)];
+        auto it = here.find(key);
+        if (it != here.end()) return it->second;
+        if (cur != 0) {
+            auto& module = scopes[0];
+            auto m = module.find(key);
+            if (m != module.end()) {
+                const symbol& s = syms[size_t(m->second)];
+                if (s.shared || s.kind == sym_kind::constant || prog.procs[size_t(cur)].is_def_fn)
+                    return m->second;
+            }
+        }
+        return -1;
+    }
+
+    // The key of a name: a name declared AS a type is found by its bare name.
+    std::string key_of(const std::string& name, char suffix, bool array) const {
+        std::string bare = name + (array ? "()" : "");
+        if (!suffix) {
+            int32_t s = find(bare + " ");
+            if (s >= 0) return bare + " ";
+        }
+        vt t = implicit_type(name, suffix);
+        return bare + std::string(1, type_char(t));
+    }
+
+    int32_t add_symbol(symbol s, const std::string& key) {
+        syms.push_back(std::move(s));
+        int32_t id = int32_t(syms.size() - 1);
+        scopes[size_t(syms.back().owner)][key] = id;
+        return id;
+    }
+
+    // Declares storage for a new variable or array of the current procedure.
+    int32_t new_variable(const std::string& name, vt t, bool array, bool declared_as,
+                         bool is_static, int32_t fixed_len, source_pos pos) {
+        symbol s;
+        s.kind = array ? sym_kind::array : sym_kind::variable;
+        s.name = name;
+        s.type = t;
+        s.owner = cur;
+        s.declared_as = declared_as;
+        s.fixed_len = fixed_len;
+        s.is_static = is_static || (cur != 0 && prog.procs[size_t(cur)].is_static);
+        std::string prefix = cur == 0 ? (array ? "ga" : "g") : (array ? "la" : "l");
+        s.cpp = mangle(prefix, name, t);
+        if (t == vt::user) {
+            error(pos, "TYPE variables are not supported yet");
+            t = vt::i16;
+            s.type = t;
+        }
+        std::string key = name + (array ? "()" : "") +
+                          (declared_as ? std::string(" ") : std::string(1, type_char(t)));
+        if (array) {
+            std::string decl = "kv_array<" + cpp_type(t) + "> " + s.cpp + ";";
+            if (cur == 0)
+                globals += decl + "\n";
+            else {
+                locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
+                if (!s.is_static) exit_code += "    kv_erase(" + s.cpp + ");\n";
+            }
+        } else if (t == vt::str && fixed_len > 0) {
+            std::string n = std::to_string(fixed_len);
+            std::string buffer = s.cpp + "_bytes";
+            if (cur == 0) {
+                globals += "uint8_t " + buffer + "[" + n + "];\nrt_str* " + s.cpp + " = nullptr;\n";
+                entry_init += "    " + s.cpp + " = str_fixed(" + buffer + ", " + n + ", false);\n";
+            } else {
+                std::string st = s.is_static ? "static " : "";
+                locals += "    " + st + "uint8_t " + buffer + "[" + n + "] = {};\n";
+                locals += "    " + st + "rt_str* " + s.cpp + " = str_fixed(" + buffer + ", " + n +
+                          ", false);\n";
+                if (!s.is_static) exit_code += "    str_free(" + s.cpp + ");\n";
+            }
+        } else if (t == vt::str) {
+            if (cur == 0) {
+                globals += "rt_str* " + s.cpp + " = nullptr;\n";
+                entry_init += "    " + s.cpp + " = kv_new_string();\n";
+            } else {
+                locals += std::string(s.is_static ? "    static " : "    ") + "rt_str* " + s.cpp +
+                          " = kv_new_string();\n";
+                if (!s.is_static) exit_code += "    str_free(" + s.cpp + ");\n";
+            }
+        } else {
+            std::string decl = cpp_type(t) + " " + s.cpp + " = 0;";
+            if (cur == 0)
+                globals += decl + "\n";
+            else
+                locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
+        }
+        return add_symbol(std::move(s), key);
+    }
+
+    // The value of a symbol as an lvalue expression.
+    value symbol_value(int32_t id) {
+        const symbol& s = syms[size_t(id)];
+        value v;
+        v.t = s.type;
+        v.lvalue = true;
+        v.symbol = id;
+        v.c = (s.is_param && s.by_reference && s.type != vt::str) ? "(*" + s.cpp + ")" : s.cpp;
+        if (s.kind == sym_kind::constant) {
+            v.lvalue = false;
+            v.c = s.cpp;
+        }
+        return v;
+    }
+
+    const procedure* procedure_named(const std::string& name, proc_info** info) {
+        auto it = procs.find(name);
+        if (it == procs.end()) return nullptr;
+        if (info) *info = &it->second;
+        if (it->second.index < 0) return nullptr;
+        return &prog.procs[size_t(it->second.index)];
+    }
+
+    int32_t array_symbol(const expr& e, int dims, bool create) {
+        std::string key = key_of(e.text, e.suffix, true);
+        int32_t id = find(key);
+        if (id >= 0 || !create) return id;
+        // An array used without DIM has subscripts 0 (or the OPTION BASE) to 10.
+        id = new_variable(e.text, implicit_type(e.text, e.suffix), true, false, false, 0, e.pos);
+        syms[size_t(id)].dims = dims;
+        std::string bounds;
+        for (int d = 0; d < dims; d++)
+            bounds += std::string(d ? ", " : "") + std::to_string(option_base) + ", 10";
+        std::string dim = "kv_dim(" + syms[size_t(id)].cpp + ", false, {" + bounds + "});\n";
+        if (cur == 0)
+            entry_init += "    " + dim;
+        else
+            locals += "    " + dim;
+        return id;
+    }
+
+    // ---- expressions -------------------------------------------------------------------------
+
+    value expression(int32_t id) {
+        const expr& e = prog.exprs[size_t(id)];
+        switch (e.kind) {
+        case ek::number: {
+            vt t = literal_type(e.number_type);
+            return value{number_literal(e.value, t), t};
+        }
+        case ek::string:
+            return value{"kv_lit(" + c_string(e.text) + ", " + std::to_string(e.text.size()) + ")",
+                         vt::str};
+        case ek::unary:
+            return unary(e);
+        case ek::binary:
+            return binary(e);
+        case ek::builtin:
+            return builtin(e);
+        case ek::name:
+            return name_value(id, false);
+        case ek::member:
+            error(e.pos, "TYPE variables are not supported yet");
+            return value{"int16_t(0)", vt::i16};
+        }
+        return value{"int16_t(0)", vt::i16};
+    }
+
+    value unary(const expr& e) {
+        value a = numeric(e.args[0]);
+        if (e.text == "-") return value{"kv_neg(" + a.c + ")", a.t};
+        vt t = a.t == vt::i16 ? vt::i16 : vt::i32;
+        return value{cpp_type(t) + "(~" + convert(a, t, e.pos) + ")", t};
+    }
+
+    value binary(const expr& e) {
+        value a = expression(e.args[0]);
+        value b = expression(e.args[1]);
+        const std::string& op = e.text;
+        bool relational =
+            op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
+        if (a.t == vt::str || b.t == vt::str) {
+            if (a.t != b.t) {
+                error(e.pos, "Type mismatch");
+                return value{"int16_t(0)", vt::i16};
+            }
+            if (op == "+") return value{"str_concat(" + a.c + ", " + b.c + ")", vt::str};
+            static const std::map<std::string, std::string> compare = {
+                {"=", "str_equal"},   {"<>", "str_not_equal"},  {"<", "str_less"},
+                {">", "str_greater"}, {"<=", "str_less_equal"}, {">=", "str_greater_equal"}};
+            auto it = compare.find(op);
+            if (it == compare.end()) {
+                error(e.pos, "Type mismatch");
+                return value{"int16_t(0)", vt::i16};
+            }
+            return value{"int16_t(" + it->second + "(" + a.c + ", " + b.c + "))", vt::i16};
+        }
+        if (!is_numeric(a.t) || !is_numeric(b.t)) return value{"int16_t(0)", vt::i16};
+        if (relational) {
+            vt t = promote(a.t, b.t);
+            std::string cop = op == "=" ? "==" : op == "<>" ? "!=" : op;
+            return value{"kv_bool(" + convert(a, t, e.pos) + " " + cop + " " +
+                             convert(b, t, e.pos) + ")",
+                         vt::i16};
+        }
+        if (op == "+" || op == "-" || op == "*") {
+            vt t = promote(a.t, b.t);
+            const char* f = op == "+" ? "kv_add" : op == "-" ? "kv_sub" : "kv_mul";
+            return value{
+                std::string(f) + "(" + convert(a, t, e.pos) + ", " + convert(b, t, e.pos) + ")", t};
+        }
+        if (op == "/" || op == "^") {
+            vt t = (a.t == vt::f64 || b.t == vt::f64) ? vt::f64 : vt::f32;
+            const char* f = op == "/" ? "kv_div" : "kv_pow";
+            return value{
+                std::string(f) + "(" + convert(a, t, e.pos) + ", " + convert(b, t, e.pos) + ")", t};
+        }
+        vt t = (a.t == vt::i16 && b.t == vt::i16) ? vt::i16 : vt::i32;
+        std::string x = convert(a, t, e.pos), y = convert(b, t, e.pos);
+        std::string ct = cpp_type(t);
+        if (op == "\\") return value{"kv_idiv(" + x + ", " + y + ")", t};
+        if (op == "MOD") return value{"kv_mod(" + x + ", " + y + ")", t};
+        if (op == "AND") return value{ct + "(" + x + " & " + y + ")", t};
+        if (op == "OR") return value{ct + "(" + x + " | " + y + ")", t};
+        if (op == "XOR") return value{ct + "(" + x + " ^ " + y + ")", t};
+        if (op == "EQV") return value{ct + "(~(" + x + " ^ " + y + "))", t};
+        if (op == "IMP") return value{ct + "(~" + x + " | " + y + ")", t};
+        error(e.pos, "Syntax error");
+        return value{"int16_t(0)", vt::i16};
+    }
+
+    value builtin(const expr& e) {
+        if (e.text == "LBOUND" || e.text == "UBOUND") return bound_function(e);
+        vt second = vt::none;
+        if (e.args.size() >= 2) second = expression_type(e.args[1]);
+        int b = find_builtin_function(e.text, int(e.args.size()), second);
+        if (b < 0) {
+            if (e.args.empty() || find_builtin_function(e.text, 0, vt::none) < 0)
+                error(e.pos, "Argument-count mismatch: " + e.text);
+            else
+                error(e.pos, "Argument-count mismatch: " + e.text);
+            return value{"int16_t(0)", vt::i16};
+        }
+        const builtin_function& f = builtin_functions[b];
+        std::vector<std::string> args;
+        vt first = vt::none;
+        for (size_t i = 0; i < e.args.size(); i++) {
+            char kind = f.args[i];
+            source_pos pos = pos_of(e.args[i]);
+            if (kind == 's') {
+                args.push_back(string_value(e.args[i]).c);
+                continue;
+            }
+            value v = numeric(e.args[i]);
+            if (i == 0) first = v.t;
+            switch (kind) {
+            case 'i':
+                args.push_back(convert(v, vt::i32, pos));
+                break;
+            case 'f':
+                args.push_back(convert(v, vt::f32, pos));
+                break;
+            case 'd':
+                args.push_back(convert(v, vt::f64, pos));
+                break;
+            default:
+                if (f.real_result) {
+                    vt t = v.t == vt::f64 ? vt::f64 : vt::f32;
+                    args.push_back(convert(v, t, pos));
+                    first = t;
+                } else {
+                    args.push_back(v.c);
+                }
+            }
+        }
+        std::string text;
+        for (const char* c = f.cpp; *c; c++) {
+            if (*c == '%' && c[1] >= '1' && c[1] <= '9') {
+                size_t k = size_t(c[1] - '1');
+                text += k < args.size() ? "(" + args[k] + ")" : "0";
+                c++;
+            } else if (*c == '%' && c[1] == 't') {
+                text += cpp_type(first == vt::none ? vt::f32 : first);
+                c++;
+            } else {
+                text += *c;
+            }
+        }
+        vt result = f.result;
+        if (result == vt::none) result = first;
+        if (f.real_result) result = first == vt::f64 ? vt::f64 : vt::f32;
+        return value{text, result};
+    }
+
+    // The type of an expression without generating it twice: generation is pure apart from
+    // implicit declarations and diagnostics, so it is done into a scratch state.
+    vt expression_type(int32_t id) {
+        const expr& e = prog.exprs[size_t(id)];
+        switch (e.kind) {
+        case ek::string:
+            return vt::str;
+        case ek::number:
+            return literal_type(e.number_type);
+        case ek::name: {
+            if (e.suffix) return type_of_char(e.suffix);
+            int32_t s = find(key_of(e.text, 0, e.has_parens));
+            if (s >= 0) return syms[size_t(s)].type;
+            proc_info* info = nullptr;
+            if (procedure_named(e.text, &info) && info->result != vt::none) return info->result;
+            return deftypes.of(e.text);
+        }
+        case ek::builtin: {
+            for (int i = 0; i < builtin_function_count; i++)
+                if (e.text == builtin_functions[i].name)
+                    return builtin_functions[i].result == vt::str ? vt::str : vt::f64;
+            return vt::f64;
+        }
+        case ek::binary: {
+            vt a = expression_type(e.args[0]);
+            return a == vt::str && e.text == "+" ? vt::str : vt::f64;
+        }
+        default:
+            return vt::f64;
+        }
+    }
+
+    value bound_function(const expr& e) {
+        if (e.args.empty() || e.args.size() > 2 || prog.exprs[size_t(e.args[0])].kind != ek::name) {
+            error(e.pos, "Expected: " + e.text + "(array [, dimension])");
+            return value{"int16_t(0)", vt::i16};
+        }
+        const expr& a = prog.exprs[size_t(e.args[0])];
+        int32_t s = array_symbol(a, 1, false);
+        if (s < 0) {
+            error(a.pos, "Array not defined");
+            return value{"int16_t(0)", vt::i16};
+        }
+        std::string dim = e.args.size() == 2 ? int32_arg(e.args[1]) : "1";
+        return value{"kv_bound(" + syms[size_t(s)].cpp + ", " + dim + ", " +
+                         (e.text == "UBOUND" ? "true" : "false") + ")",
+                     vt::i32};
+    }
+
+    std::string subscripts(const expr& e) {
+        std::string list;
+        for (size_t i = 0; i < e.args.size(); i++)
+            list += std::string(i ? ", " : "") + int32_arg(e.args[i]);
+        return "{" + list + "}";
+    }
+
+    // A name: variable, constant, array element, or a function call.
+    value name_value(int32_t id, bool as_target) {
+        const expr& e = prog.exprs[size_t(id)];
+        proc_info* info = nullptr;
+        const procedure* pr = procedure_named(e.text, &info);
+        if (info && info->result != vt::none) {
+            bool own = info->index == cur;
+            if (own && as_target && !e.has_parens) {
+                value v{"kv_result", info->result, true};
+                return v;
+            }
+            if (as_target) {
+                error(e.pos, "Duplicate definition: " + e.text + " is a FUNCTION");
+                return value{"kv_result", info->result, true};
+            }
+            return call_function(e, pr, *info);
+        }
+        if (e.text.compare(0, 2, "FN") == 0) {
+            error(e.pos, "Function not defined: " + e.text);
+            return value{"int16_t(0)", vt::i16};
+        }
+        if (e.has_parens) {
+            int32_t s = array_symbol(e, int(e.args.size()), true);
+            if (syms[size_t(s)].dims < 0)
+                syms[size_t(s)].dims = int(e.args.size());
+            else if (syms[size_t(s)].dims != int(e.args.size()))
+                error(e.pos, "Wrong number of dimensions");
+            // Subscripts may declare variables of their own: take the symbol's fields first.
+            value v;
+            v.t = syms[size_t(s)].type;
+            v.lvalue = true;
+            std::string array_name = syms[size_t(s)].cpp;
+            v.c = "kv_at(" + array_name + ", " + subscripts(e) + ")";
+            return v;
+        }
+        std::string key = key_of(e.text, e.suffix, false);
+        int32_t s = find(key);
+        if (s >= 0 && syms[size_t(s)].kind == sym_kind::constant) {
+            if (as_target) error(e.pos, "Duplicate definition: " + e.text + " is a CONST");
+            return symbol_value(s);
+        }
+        if (s < 0)
+            s = new_variable(e.text, implicit_type(e.text, e.suffix), false, false, false, 0,
+                             e.pos);
+        return symbol_value(s);
+    }
+
+    value call_function(const expr& e, const procedure* pr, proc_info& info) {
+        if (!pr) {
+            error(e.pos, "Function not defined: " + e.text);
+            return value{cpp_type(info.result) + "(0)", info.result};
+        }
+        std::string args = arguments(*pr, e.args, e.pos);
+        return value{info.cpp + "(" + args + ")", info.result};
+    }
+
+    std::string arguments(const procedure& pr, const std::vector<int32_t>& args, source_pos pos) {
+        if (args.size() != pr.params.size()) {
+            error(pos, "Argument-count mismatch");
+            return "";
+        }
+        std::string out;
+        for (size_t i = 0; i < args.size(); i++) {
+            const param& pm = pr.params[i];
+            const expr& a = prog.exprs[size_t(args[i])];
+            if (i) out += ", ";
+            if (pm.is_array) {
+                int32_t s = a.kind == ek::name ? array_symbol(a, -1, false) : -1;
+                if (s < 0 || !a.args.empty()) {
+                    error(a.pos, "Parameter type mismatch: an array is expected");
+                    continue;
+                }
+                if (syms[size_t(s)].type != param_type(pm)) error(a.pos, "Parameter type mismatch");
+                out += syms[size_t(s)].cpp;
+                continue;
+            }
+            vt t = param_type(pm);
+            value v = expression(args[i]);
+            if (t == vt::str) {
+                if (v.t != vt::str) error(a.pos, "Parameter type mismatch");
+                out += v.t == vt::str ? v.c : "empty_string";
+                continue;
+            }
+            if (!is_numeric(v.t)) {
+                error(a.pos, "Parameter type mismatch");
+                out += pm.by_value ? cpp_type(t) + "(0)" : "kv_addr(" + cpp_type(t) + "(0))";
+                continue;
+            }
+            if (pm.by_value) {
+                out += convert(v, t, a.pos);
+            } else if (v.lvalue && !a.parenthesized) {
+                if (v.t != t) error(a.pos, "Parameter type mismatch");
+                out += "&" + v.c;
+            } else {
+                out += "kv_addr(" + cpp_type(t) + "(" + convert(v, t, a.pos) + "))";
+            }
+        }
+        return out;
+    }
+
+    vt param_type(const param& pm) const {
+        if (pm.type != vt::none) return pm.type;
+        return implicit_type(pm.name, pm.suffix);
+    }
+
+    // ---- statements --------------------------------------------------------------------------
+
+    // A statement's block; a statement cut short by a syntax error may lack it.
+    static const std::vector<int32_t>& part(const stmt& s, size_t i) {
+        static const std::vector<int32_t> none;
+        return i < s.blocks.size() ? s.blocks[i] : none;
+    }
+
+    void block(const std::vector<int32_t>& list) {
+        for (int32_t s : list)
+            statement(s);
+    }
+
+    std::string label_name(const std::string& label) const {
+        if (!label.empty() && label[0] >= '0' && label[0] <= '9') return "ln_" + label;
+        return mangle("lb", label, vt::none);
+    }
+
+    void jump_target(const std::string& label, source_pos pos) {
+        if (!labels_here.count(label)) error(pos, "Label not defined: " + label);
+    }
+
+    static size_t expressions_needed(sk kind) {
+        switch (kind) {
+        case sk::if_:
+        case sk::while_:
+        case sk::do_:
+        case sk::select:
+        case sk::randomize:
+        case sk::line_input:
+        case sk::error_:
+        case sk::on_goto:
+        case sk::on_event:
+            return 1;
+        case sk::open:
+            return 4;
+        case sk::let:
+        case sk::swap:
+            return 2;
+        case sk::for_:
+        case sk::mid_assign:
+            return 4;
+        default:
+            return 0;
+        }
+    }
+
+    void statement(int32_t id) {
+        stmt& s = prog.stmts[size_t(id)];
+        switch (s.kind) {
+        case sk::label: {
+            int32_t lid = label_id(s.text);
+            if (lid) place("s_" + std::to_string(lid));
+            if (targets_here.count(s.text))
+                place(label_name(s.text));
+            else
+                line("// " + s.text);
+            return;
+        }
+        case sk::nothing:
+        case sk::data:
+        case sk::meta:
+            return;
+        default:
+            break;
+        }
+        if (s.e.size() < expressions_needed(s.kind)) return; // cut short by a syntax error
+        source_comment(s);
+        switch (s.kind) {
+        case sk::print:
+            print(s);
+            return;
+        case sk::let:
+            assign(s);
+            return;
+        case sk::if_:
+            if_statement(s);
+            return;
+        case sk::goto_:
+            jump_target(s.text, s.pos);
+            goto_statement(s);
+            return;
+        case sk::gosub: {
+            jump_target(s.text, s.pos);
+            int32_t back = ++next_id;
+            framed(s, stmt_line("if (gosub_push(" + std::to_string(back) + ")) goto " +
+                                label_name(s.text) + ";"));
+            ids_here.push_back(back);
+            place("s_" + std::to_string(back));
+            return;
+        }
+        case sk::return_:
+            return_statement(s);
+            return;
+        case sk::on_goto:
+            on_goto(s, id);
+            return;
+        case sk::for_:
+            for_statement(s);
+            return;
+        case sk::while_:
+            while_statement(s);
+            return;
+        case sk::do_:
+            do_statement(s);
+            return;
+        case sk::select:
+            select_statement(s);
+            return;
+        case sk::exit_:
+            exit_statement(s);
+            return;
+        case sk::end:
+            framed(s, stmt_line("end_statement();"));
+            return;
+        case sk::stop:
+            framed(s, stmt_line("stop_statement();"));
+            return;
+        case sk::system:
+            framed(s, stmt_line("system_statement();"));
+            return;
+        case sk::on_error:
+            on_error(s);
+            return;
+        case sk::open:
+            open_statement(s);
+            return;
+        case sk::close:
+            close_statement(s);
+            return;
+        case sk::on_event:
+        case sk::event_on:
+            event_statement(s);
+            return;
+        case sk::resume:
+            resume(s);
+            return;
+        case sk::error_: {
+            value v = numeric(s.e[0]);
+            framed(s, stmt_line("error_statement(" + convert(v, vt::f64, s.pos) + ");"));
+            return;
+        }
+        case sk::dim:
+        case sk::redim:
+            dim_statement(s);
+            return;
+        case sk::erase:
+            erase_statement(s);
+            return;
+        case sk::input:
+            input_statement(s);
+            return;
+        case sk::line_input:
+            line_input_statement(s);
+            return;
+        case sk::read:
+            read_statement(s);
+            return;
+        case sk::restore:
+            restore_statement(s);
+            return;
+        case sk::call:
+            call_statement(s);
+            return;
+        case sk::swap:
+            swap_statement(s);
+            return;
+        case sk::const_:
+            const_statement(s);
+            return;
+        case sk::deftype:
+            for (int c = 0; c < 26; c++)
+                if (s.text[size_t(c)] == '1') deftypes.letter[c] = vt(s.flag);
+            return;
+        case sk::shared:
+            shared_statement(s);
+            return;
+        case sk::static_:
+            static_statement(s);
+            return;
+        case sk::option_base:
+            option_base = s.flag;
+            return;
+        case sk::mid_assign:
+            mid_assign(s);
+            return;
+        case sk::builtin:
+            builtin_statement(s);
+            return;
+        case sk::randomize: {
+            std::string text;
+            if (s.e[0] >= 0) {
+                value v = numeric(s.e[0]);
+                text = "randomize_statement(" + convert(v, vt::f64, s.pos) + ", randomize_seed);";
+            } else {
+                text = "randomize_statement(0, 0);";
+            }
+            framed(s, stmt_line(text));
+            return;
+        }
+        default:
+            error(s.pos, "This statement is not supported yet");
+            return;
+        }
+    }
+
+    void print(const stmt& s) {
+        if (s.flag == 1) {
+            write_statement(s);
+            return;
+        }
+        if (s.using_format >= 0) {
+            print_using(s);
+            return;
+        }
+        if (s.file_number >= 0) {
+            print_to_file(s);
+            return;
+        }
+        std::string text;
+        bool newline = true;
+        for (const print_item& item : s.items) {
+            if (item.tab >= 0) {
+                text += stmt_line(std::string(item.spc ? "kv_spc(" : "kv_tab(") +
+                                  int32_arg(item.tab) + ");");
+            } else if (item.value >= 0) {
+                value v = expression(item.value);
+                if (v.t != vt::none) text += stmt_line("kv_print(" + v.c + ");");
+            }
+            if (item.separator == ',') text += stmt_line("print_comma();");
+            newline = item.separator == 0;
+        }
+        if (newline) text += stmt_line("kv_print_end();");
+        framed(s, text);
+    }
+
+    // PRINT #: each item goes out with its separator; numbers as their STR$ and a blank.
+    void print_to_file(const stmt& s) {
+        std::string number = int32_arg(s.file_number);
+        std::string text = stmt_line("int32_t kv_file = " + number + ";");
+        bool newline = true;
+        for (size_t i = 0; i < s.items.size(); i++) {
+            const print_item& item = s.items[i];
+            bool last = i + 1 == s.items.size();
+            std::string zone = item.separator == ',' ? "1" : "0";
+            std::string end = last && item.separator == 0 ? "1" : "0";
+            if (item.tab >= 0) {
+                std::string n = int32_arg(item.tab);
+                text += stmt_line("print_to_file(kv_file, spaces(" + n + "), 0, " + zone + ", " +
+                                  end + ");");
+            } else if (item.value >= 0) {
+                value v = expression(item.value);
+                if (v.t == vt::str)
+                    text += stmt_line("print_to_file(kv_file, " + v.c + ", 0, " + zone + ", " +
+                                      end + ");");
+                else if (is_numeric(v.t))
+                    text += stmt_line("print_to_file(kv_file, kv_str(" + v.c + "), 1, " + zone +
+                                      ", " + end + ");");
+            } else {
+                text += stmt_line("print_to_file(kv_file, empty_string, 0, " + zone + ", " + end +
+                                  ");");
+            }
+            newline = item.separator == 0;
+        }
+        if (s.items.empty() || !newline)
+            text +=
+                s.items.empty() ? stmt_line("print_to_file(kv_file, empty_string, 0, 0, 1);") : "";
+        framed(s, text);
+    }
+
+    // PRINT USING: the items formatted through the template into one string, then printed.
+    void print_using(const stmt& s) {
+        value tmpl = string_value(s.using_format);
+        std::string text = stmt_line("rt_str* kv_template = " + tmpl.c + ";");
+        text += stmt_line("rt_str* kv_out = str_new(0, true);");
+        text += stmt_line("int32_t kv_at = 0;");
+        bool newline = true;
+        for (const print_item& item : s.items) {
+            if (item.value >= 0) {
+                value v = expression(item.value);
+                std::string call;
+                switch (v.t) {
+                case vt::str:
+                    call = "using_string";
+                    break;
+                case vt::i16:
+                case vt::i32:
+                    call = "using_integer";
+                    break;
+                case vt::f32:
+                    call = "using_single";
+                    break;
+                case vt::f64:
+                    call = "using_double";
+                    break;
+                default:
+                    continue;
+                }
+                text += stmt_line("kv_at = " + call + "(kv_template, kv_at, " + v.c + ", kv_out);");
+            } else if (item.tab >= 0) {
+                error(s.pos, "TAB and SPC cannot be used with PRINT USING");
+            }
+            newline = item.separator == 0;
+        }
+        std::string end = newline ? "1" : "0";
+        if (s.file_number >= 0)
+            text += stmt_line("print_to_file(" + int32_arg(s.file_number) + ", kv_out, 0, 0, " +
+                              end + ");");
+        else
+            text += stmt_line("print_string(kv_out, " + end + ");");
+        framed(s, text);
+    }
+
+    // WRITE: items separated by commas, strings in quotes, numbers without their blanks.
+    void write_statement(const stmt& s) {
+        std::string text = stmt_line("rt_str* kv_out = str_new(0, true);");
+        bool first = true;
+        for (const print_item& item : s.items) {
+            if (item.value < 0) continue;
+            value v = expression(item.value);
+            if (v.t != vt::str && !is_numeric(v.t)) continue;
+            if (!first) text += stmt_line("kv_out = str_concat(kv_out, kv_lit(\",\", 1));");
+            first = false;
+            text += stmt_line("kv_out = str_concat(kv_out, kv_write_item(" + v.c + "));");
+        }
+        if (s.file_number >= 0)
+            text += stmt_line("print_to_file(" + int32_arg(s.file_number) + ", kv_out, 0, 0, 1);");
+        else
+            text += stmt_line("print_string(kv_out, 1);");
+        framed(s, text);
+    }
+
+    void open_statement(const stmt& s) {
+        value name = string_value(s.e[0]);
+        std::string number = int32_arg(s.e[1]);
+        std::string length = s.e[2] >= 0 ? "int64_t(" + int32_arg(s.e[2]) + ")" : "int64_t(-1)";
+        std::string given = s.e[2] >= 0 ? "1" : "0";
+        std::string mode = std::to_string(s.flag & 15);
+        if (s.e[3] >= 0) mode = "kv_open_mode(" + string_value(s.e[3]).c + ")";
+        framed(s, stmt_line("open_statement(" + name.c + ", " + mode + ", " +
+                            std::to_string((s.flag >> 4) & 15) + ", " +
+                            std::to_string((s.flag >> 8) & 15) + ", " + number + ", " + length +
+                            ", " + given + ");"));
+    }
+
+    void close_statement(const stmt& s) {
+        std::string text;
+        for (int32_t e : s.e)
+            text += stmt_line("close_statement(" + int32_arg(e) + ", 1);");
+        if (s.e.empty()) text = stmt_line("close_statement(0, 0);");
+        framed(s, text);
+    }
+
+    void event_statement(const stmt& s) {
+        const char* verb[] = {"on", "off", "stop"};
+        std::string text;
+        if (s.kind == sk::on_event) {
+            const std::string& target = s.targets[0];
+            int32_t id = 0;
+            auto& labels = cur == 0 ? label_ids : module_label_ids;
+            auto it = labels.find(target);
+            if (it != labels.end()) id = it->second;
+            if (target == "0")
+                id = 0;
+            else if (!id) {
+                error(s.target_pos[0], "Label not defined: " + target);
+                return;
+            }
+            value v = numeric(s.e[0]);
+            if (s.text == "TIMER")
+                text = "on_timer_gosub(" + convert(v, vt::f64, s.pos) + ", " + std::to_string(id) +
+                       ");";
+            else
+                text =
+                    "on_key_gosub(" + convert(v, vt::i32, s.pos) + ", " + std::to_string(id) + ");";
+        } else if (s.text == "TIMER") {
+            text = std::string("timer_") + verb[s.flag] + "();";
+        } else {
+            text = std::string("key_trap_") + verb[s.flag] + "(" + int32_arg(s.e[0]) + ");";
+        }
+        framed(s, stmt_line(text));
+    }
+
+    // target = value, with the conversion the target's type needs.
+    std::string store(int32_t target, int32_t source, source_pos pos) {
+        value t = expression_target(target);
+        value v = expression(source);
+        if (t.t == vt::str) {
+            if (v.t != vt::str) {
+                error(pos, "Type mismatch");
+                return "";
+            }
+            return "str_assign(" + t.c + ", " + v.c + ");";
+        }
+        if (!is_numeric(v.t)) {
+            if (v.t != vt::none) error(pos, "Type mismatch");
+            return "";
+        }
+        return "{ " + cpp_type(t.t) + " kv_value = " + convert(v, t.t, pos) + "; " + t.c +
+               " = kv_value; }";
+    }
+
+    value expression_target(int32_t id) {
+        const expr& e = prog.exprs[size_t(id)];
+        if (e.kind != ek::name) {
+            error(e.pos, e.kind == ek::member ? "TYPE variables are not supported yet"
+                                              : "Expected: variable");
+            return value{"kv_result", vt::none};
+        }
+        return name_value(id, true);
+    }
+
+    void assign(const stmt& s) { framed(s, stmt_line(store(s.e[0], s.e[1], s.pos))); }
+
+    void if_statement(const stmt& s) {
+        value c = numeric(s.e[0]);
+        std::string else_label = fresh("else_"), end_label = fresh("endif_");
+        // The condition's own check runs at the top of the THEN block; a retry evaluates it again.
+        int32_t id = new_id();
+        place("s_" + std::to_string(id));
+        line("kv_cond = kv_true(temp_release(program_temp_mark, int64_t(" + c.c + ")));");
+        line("if (!kv_cond) goto " + else_label + ";");
+        line("if ((jump = then_check(" + std::to_string(id) + ", " + std::to_string(s.line) +
+             ")) != 0) goto dispatch;");
+        block(part(s, 0));
+        bool has_else = !part(s, 1).empty();
+        if (has_else) line("goto " + end_label + ";");
+        place(else_label);
+        if (has_else) {
+            block(part(s, 1));
+            place(end_label);
+        }
+    }
+
+    void return_statement(const stmt& s) {
+        if (!s.text.empty()) {
+            jump_target(s.text, s.pos);
+            framed(s, stmt_line("if ((jump = gosub_return_to(" + std::to_string(label_id(s.text)) +
+                                ")) != 0) goto dispatch;"));
+            return;
+        }
+        framed(s, stmt_line("if ((jump = gosub_return()) != 0) goto dispatch;"));
+    }
+
+    void goto_statement(const stmt& s) {
+        int32_t id = new_id();
+        place("s_" + std::to_string(id));
+        statement_end(id, s.line);
+        line("goto " + label_name(s.text) + ";");
+    }
+
+    int32_t label_id(const std::string& label) {
+        auto it = label_ids.find(label);
+        return it == label_ids.end() ? 0 : it->second;
+    }
+
+    void on_error(const stmt& s) {
+        if (s.text == "0") {
+            framed(s, stmt_line("on_error_goto(0);"));
+            return;
+        }
+        auto& labels = cur == 0 ? label_ids : module_label_ids;
+        auto it = labels.find(s.text);
+        if (it == labels.end()) {
+            error(s.pos, "Label not defined: " + s.text);
+            return;
+        }
+        framed(s, stmt_line("on_error_goto(" + std::to_string(it->second) + ");"));
+    }
+
+    void resume(const stmt& s) {
+        if (cur != 0) {
+            error(s.pos, "RESUME is allowed only at module level");
+            return;
+        }
+        std::string call = s.flag == 1 ? "resume_next()" : "resume_same()";
+        if (s.flag == 2) {
+            jump_target(s.text, s.pos);
+            call = "resume_to(" + std::to_string(label_id(s.text)) + ")";
+        }
+        framed(s, stmt_line("if ((jump = " + call + ") != 0) goto dispatch;"));
+    }
+
+    void on_goto(const stmt& s, int32_t) {
+        value v = numeric(s.e[0]);
+        std::string text = stmt_line("int32_t kv_n = on_select(" + convert(v, vt::f64, s.pos) +
+                                     ", " + std::to_string(s.targets.size()) + ");");
+        bool gosub = s.flag == 1;
+        int32_t back = gosub ? ++next_id : 0;
+        if (gosub)
+            text += stmt_line("if (kv_n == 0 || !gosub_push(" + std::to_string(back) + ")) break;");
+        text += stmt_line("switch (kv_n) {");
+        for (size_t i = 0; i < s.targets.size(); i++) {
+            jump_target(s.targets[i], s.target_pos[i]);
+            text += stmt_line("case " + std::to_string(i + 1) + ": goto " +
+                              label_name(s.targets[i]) + ";");
+        }
+        text += stmt_line("default: break;");
+        text += stmt_line("}");
+        framed(s, text);
+        if (gosub) {
+            ids_here.push_back(back);
+            place("s_" + std::to_string(back));
+        }
+    }
+
+    void for_statement(const stmt& s) {
+        value var = expression_target(s.e[0]);
+        if (!is_numeric(var.t)) {
+            if (var.t != vt::none) error(s.pos, "Type mismatch");
+            return;
+        }
+        std::string n = std::to_string(++unique);
+        std::string limit = "kv_limit" + n, step = "kv_step" + n;
+        std::string top = "for_" + n, done = "next_" + n;
+        std::string ct = cpp_type(var.t);
+        locals_or_globals(ct + " " + limit + " = 0;");
+        locals_or_globals(ct + " " + step + " = 0;");
+        value from = numeric(s.e[1]);
+        value to = numeric(s.e[2]);
+        std::string text = stmt_line(limit + " = " + convert(to, var.t, s.pos) + ";");
+        if (s.e[3] >= 0) {
+            value st = numeric(s.e[3]);
+            text += stmt_line(step + " = " + convert(st, var.t, s.pos) + ";");
+        } else {
+            text += stmt_line(step + " = 1;");
+        }
+        text = stmt_line("{ " + ct + " kv_value = " + convert(from, var.t, s.pos) + ";") + text +
+               stmt_line("if (pending_error.load() == 0) " + var.c + " = kv_value; }");
+        framed(s, text);
+        place(top);
+        line("if (pending_error.load() == 0 && (" + step + " >= 0 ? " + var.c + " > " + limit +
+             " : " + var.c + " < " + limit + ")) goto " + done + ";");
+        loops.push_back({'F', done});
+        block(part(s, 0));
+        loops.pop_back();
+        line("// NEXT");
+        stmt next_stmt;
+        next_stmt.line = s.line;
+        framed(next_stmt, stmt_line(var.c + " = kv_add(" + var.c + ", " + step + ");"));
+        line("goto " + top + ";");
+        place(done);
+    }
+
+    void locals_or_globals(const std::string& decl) {
+        if (cur == 0)
+            globals += decl + "\n";
+        else
+            locals += "    " + decl + "\n";
+    }
+
+    void while_statement(const stmt& s) {
+        std::string n = std::to_string(++unique);
+        std::string top = "while_" + n, done = "wend_" + n;
+        place(top);
+        condition_jump(s, s.e[0], false, done);
+        loops.push_back({'W', done});
+        block(part(s, 0));
+        loops.pop_back();
+        line("goto " + top + ";");
+        place(done);
+    }
+
+    // Evaluates a condition in the statement's frame and jumps to target when it is
+    // (jump_when_true) or is not true.
+    void condition_jump(const stmt& s, int32_t e, bool jump_when_true, const std::string& target) {
+        value c = numeric(e);
+        framed(s, stmt_line("kv_cond = kv_true(" + c.c + ");"));
+        line(std::string("if (") + (jump_when_true ? "" : "!") + "kv_cond) goto " + target + ";");
+    }
+
+    void do_statement(const stmt& s) {
+        std::string n = std::to_string(++unique);
+        std::string top = "do_" + n, done = "loop_" + n;
+        place(top);
+        if (s.flag == 1) condition_jump(s, s.e[0], false, done);
+        if (s.flag == 2) condition_jump(s, s.e[0], true, done);
+        loops.push_back({'D', done});
+        block(part(s, 0));
+        loops.pop_back();
+        line("// LOOP");
+        if (s.flag == 3)
+            condition_jump(s, s.e[0], true, top);
+        else if (s.flag == 4)
+            condition_jump(s, s.e[0], false, top);
+        else
+            line("goto " + top + ";");
+        place(done);
+    }
+
+    void exit_statement(const stmt& s) {
+        if (s.text == "SUB" || s.text == "FUNCTION" || s.text == "DEF") {
+            const procedure& pr = prog.procs[size_t(cur)];
+            bool fits = cur != 0 && ((s.text == "SUB" && !pr.is_function) ||
+                                     (s.text == "FUNCTION" && pr.is_function && !pr.is_def_fn) ||
+                                     (s.text == "DEF" && pr.is_def_fn));
+            if (!fits) {
+                error(s.pos, "EXIT " + s.text + " not within " + s.text);
+                return;
+            }
+            line("goto kv_exit;");
+            return;
+        }
+        char want = s.text == "FOR" ? 'F' : 'D';
+        for (auto it = loops.rbegin(); it != loops.rend(); ++it)
+            if (it->kind == want) {
+                line("goto " + it->exit_label + ";");
+                return;
+            }
+        error(s.pos, "EXIT " + s.text + " not within " + s.text);
+    }
+
+    void select_statement(const stmt& s) {
+        value v = expression(s.e[0]);
+        if (v.t == vt::none || v.t == vt::user) {
+            error(s.pos, "Type mismatch");
+            return;
+        }
+        std::string n = std::to_string(++unique);
+        std::string sel = "kv_select" + n, done = "endselect_" + n;
+        if (v.t == vt::str) {
+            if (cur == 0) {
+                globals += "rt_str* " + sel + " = nullptr;\n";
+                entry_init += "    " + sel + " = kv_new_string();\n";
+            } else {
+                locals += "    rt_str* " + sel + " = kv_new_string();\n";
+                exit_code += "    str_free(" + sel + ");\n";
+            }
+            framed(s, stmt_line("str_assign(" + sel + ", " + v.c + ");"));
+        } else {
+            locals_or_globals(cpp_type(v.t) + " " + sel + " = 0;");
+            framed(s, stmt_line(sel + " = " + v.c + ";"));
+        }
+        value selector{sel, v.t, true};
+        for (const case_clause& c : s.cases) {
+            std::string next = fresh("case_");
+            if (!c.is_else) {
+                std::string test;
+                for (const auto& t : c.tests) {
+                    std::string one = case_test(selector, t, c.pos);
+                    test += (test.empty() ? "" : " || ") + one;
+                }
+                stmt fake;
+                fake.line = s.line;
+                framed(fake, stmt_line("kv_cond = kv_true(" + test + ");"));
+                line("if (!kv_cond) goto " + next + ";");
+            }
+            block(c.body);
+            line("goto " + done + ";");
+            place(next);
+        }
+        place(done);
+    }
+
+    std::string case_test(const value& sel, const case_clause::test& t, source_pos pos) {
+        auto compare = [&](const std::string& op, int32_t e) -> std::string {
+            value v = expression(e);
+            if ((v.t == vt::str) != (sel.t == vt::str)) {
+                error(pos_of(e), "Type mismatch");
+                return "false";
+            }
+            if (sel.t == vt::str) {
+                static const std::map<std::string, std::string> f = {
+                    {"=", "str_equal"},   {"<>", "str_not_equal"},  {"<", "str_less"},
+                    {">", "str_greater"}, {"<=", "str_less_equal"}, {">=", "str_greater_equal"}};
+                return "(" + f.at(op) + "(" + sel.c + ", " + v.c + ") != 0)";
+            }
+            vt ty = promote(sel.t, v.t);
+            std::string cop = op == "=" ? "==" : op == "<>" ? "!=" : op;
+            return "(" + convert(sel, ty, pos) + " " + cop + " " + convert(v, ty, pos) + ")";
+        };
+        if (t.kind == 0) return compare("=", t.e1);
+        if (t.kind == 1) return "(" + compare(">=", t.e1) + " && " + compare("<=", t.e2) + ")";
+        return compare(t.op, t.e1);
+    }
+
+    void dim_statement(const stmt& s) {
+        std::string text;
+        for (const declaration& d : s.decls) {
+            if (d.type == vt::user) {
+                error(d.pos, "TYPE variables are not supported yet");
+                continue;
+            }
+            vt t = d.type != vt::none ? d.type : implicit_type(d.name, d.suffix);
+            bool declared_as = d.type != vt::none;
+            int32_t fixed = 0;
+            if (d.fixed_len >= 0) {
+                const expr& n = prog.exprs[size_t(d.fixed_len)];
+                if (n.kind != ek::number || n.value < 1 || n.value > 32767 ||
+                    n.value != std::floor(n.value)) {
+                    error(n.pos, "Expected: a length from 1 to 32767");
+                    continue;
+                }
+                fixed = int32_t(n.value);
+                if (d.is_array) {
+                    error(d.pos, "Arrays of fixed-length strings are not supported yet");
+                    continue;
+                }
+            }
+            std::string key = d.name + (d.is_array ? "()" : "") +
+                              (declared_as ? std::string(" ") : std::string(1, type_char(t)));
+            auto& here = scopes[size_t(cur)];
+            int32_t existing = here.count(key) ? here.at(key) : -1;
+            if (!d.is_array) {
+                if (existing >= 0 ||
+                    (declared_as && (here.count(d.name + std::string(1, type_char(t))) ||
+                                     conflicting_bare(d.name, false)))) {
+                    error(d.pos, "Duplicate definition: " + d.name);
+                    continue;
+                }
+                int32_t id = new_variable(d.name, t, false, declared_as, s.kind == sk::static_,
+                                          fixed, d.pos);
+                if (d.shared && cur == 0) syms[size_t(id)].shared = true;
+                continue;
+            }
+            int32_t id = existing;
+            if (s.kind == sk::dim && existing >= 0 && syms[size_t(existing)].dimensioned) {
+                error(d.pos, "Duplicate definition: array " + d.name + " already dimensioned");
+                continue;
+            }
+            if (id < 0) id = new_variable(d.name, t, true, declared_as, false, 0, d.pos);
+            {
+                symbol& sym = syms[size_t(id)];
+                sym.dimensioned = true;
+                if (d.shared && cur == 0) sym.shared = true;
+                if (sym.dims >= 0 && sym.dims != int(d.upper.size()))
+                    error(d.pos, "Wrong number of dimensions");
+                sym.dims = int(d.upper.size());
+            }
+            std::string array_name = syms[size_t(id)].cpp;
+            std::string bounds;
+            for (size_t k = 0; k < d.upper.size(); k++) {
+                std::string lo =
+                    d.lower[k] >= 0 ? int32_arg(d.lower[k]) : std::to_string(option_base);
+                bounds += std::string(k ? ", " : "") + lo + ", " + int32_arg(d.upper[k]);
+            }
+            text += stmt_line("kv_dim(" + array_name + ", " +
+                              (s.kind == sk::redim ? "true" : "false") + ", {" + bounds + "});");
+        }
+        if (!text.empty()) framed(s, text);
+    }
+
+    bool conflicting_bare(const std::string& name, bool array) const {
+        const auto& here = scopes[size_t(cur)];
+        for (char c : std::string("%&!#$")) {
+            if (here.count(name + (array ? "()" : "") + std::string(1, c))) return true;
+        }
+        return false;
+    }
+
+    void erase_statement(const stmt& s) {
+        std::string text;
+        for (int32_t e : s.e) {
+            const expr& a = prog.exprs[size_t(e)];
+            int32_t id = a.kind == ek::name ? array_symbol(a, -1, false) : -1;
+            if (id < 0) {
+                error(a.pos, "Array not defined");
+                continue;
+            }
+            text += stmt_line("kv_erase(" + syms[size_t(id)].cpp + ");");
+        }
+        framed(s, text);
+    }
+
+    std::string input_target(int k, int32_t e, std::string& text) {
+        value v = expression_target(e);
+        if (v.t == vt::none) return "";
+        if (v.t == vt::str) {
+            text +=
+                stmt_line("kv_input_target(" + std::to_string(k) + ", 0x40000000u, " + v.c + ");");
+        } else {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "0x%08Xu", input_type_code(v.t));
+            text +=
+                stmt_line("kv_input_target(" + std::to_string(k) + ", " + buf + ", &" + v.c + ");");
+        }
+        return v.c;
+    }
+
+    void input_statement(const stmt& s) {
+        if (s.file_number >= 0) {
+            std::string number = int32_arg(s.file_number);
+            std::string text = stmt_line("int32_t kv_file = " + number + ";");
+            for (int32_t e : s.e) {
+                value v = expression_target(e);
+                if (v.t == vt::str) {
+                    text += stmt_line("input_string_field(kv_file, " + v.c + ");");
+                } else if (is_numeric(v.t)) {
+                    char buf[16];
+                    std::snprintf(buf, sizeof buf, "0x%08Xu", input_type_code(v.t));
+                    text += stmt_line("{ double kv_value = input_file_number(kv_file, " +
+                                      std::string(buf) + "); if (pending_error.load() == 0) " +
+                                      v.c + " = " + cpp_type(v.t) + "(kv_value); }");
+                }
+            }
+            framed(s, text);
+            return;
+        }
+        std::string prompt = "? ";
+        if (s.prompt >= 0) prompt = prog.exprs[size_t(s.prompt)].text + ((s.flag & 2) ? "" : "? ");
+        std::string text = stmt_line("print_string(kv_lit(" + c_string(prompt) + ", " +
+                                     std::to_string(prompt.size()) + "), 0);");
+        int k = 1;
+        for (int32_t e : s.e) {
+            if (k > 255) {
+                error(pos_of(e), "Too many variables in INPUT");
+                break;
+            }
+            input_target(k++, e, text);
+        }
+        text += stmt_line("kv_input(" + std::to_string(k - 1) + ", " + ((s.flag & 1) ? "0" : "1") +
+                          ");");
+        framed(s, text);
+    }
+
+    void line_input_statement(const stmt& s) {
+        value v = expression_target(s.e[0]);
+        if (v.t != vt::str) {
+            if (v.t != vt::none) error(s.pos, "Type mismatch");
+            return;
+        }
+        std::string text;
+        if (s.file_number >= 0) {
+            text =
+                stmt_line("line_input_statement(" + int32_arg(s.file_number) + ", " + v.c + ");");
+            framed(s, text);
+            return;
+        }
+        if (s.prompt >= 0) {
+            const std::string& p = prog.exprs[size_t(s.prompt)].text;
+            text += stmt_line("print_string(kv_lit(" + c_string(p) + ", " +
+                              std::to_string(p.size()) + "), 0);");
+        }
+        text += stmt_line("kv_input_target(1, 0x40000000u | 0x200u, " + v.c + ");");
+        text += stmt_line("kv_input(1, " + std::string((s.flag & 1) ? "0" : "1") + ");");
+        framed(s, text);
+    }
+
+    void read_statement(const stmt& s) {
+        std::string text;
+        for (int32_t e : s.e) {
+            value v = expression_target(e);
+            if (v.t == vt::str) {
+                text += stmt_line("read_data_string(kv_data, &kv_data_pos, kv_data_length, " + v.c +
+                                  ");");
+            } else if (is_numeric(v.t)) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "0x%08Xu", input_type_code(v.t));
+                text += stmt_line(
+                    "{ double kv_value = read_data_number(kv_data, &kv_data_pos, kv_data_length, " +
+                    std::string(buf) + "); if (pending_error.load() == 0) " + v.c + " = " +
+                    cpp_type(v.t) + "(kv_value); }");
+            }
+        }
+        framed(s, text);
+    }
+
+    void restore_statement(const stmt& s) {
+        int32_t offset = 0;
+        if (!s.text.empty()) {
+            bool found = false;
+            for (const auto& m : prog.data_marks)
+                if (m.label == s.text) {
+                    offset = m.offset;
+                    found = true;
+                    break;
+                }
+            if (!found) error(s.pos, "Label not defined: " + s.text);
+            // The mark is the data length before the label's DATA: skip the comma joining it on.
+            if (offset > 0 && size_t(offset) < prog.data.size()) offset++;
+        }
+        framed(s, stmt_line("kv_data_pos = " + std::to_string(offset) + ";"));
+    }
+
+    void call_statement(const stmt& s) {
+        proc_info* info = nullptr;
+        const procedure* pr = procedure_named(s.text, &info);
+        if (!info || info->result != vt::none) {
+            error(s.pos, "Subprogram not defined: " + s.text);
+            return;
+        }
+        if (!pr) {
+            error(s.pos, "Subprogram not defined: " + s.text);
+            return;
+        }
+        std::string args = arguments(*pr, s.e, s.pos);
+        framed(s, stmt_line(info->cpp + "(" + args + ");"));
+    }
+
+    void swap_statement(const stmt& s) {
+        value a = expression_target(s.e[0]);
+        value b = expression_target(s.e[1]);
+        if (a.t != b.t) {
+            error(s.pos, "Type mismatch");
+            return;
+        }
+        framed(s, stmt_line("kv_swap(" + a.c + ", " + b.c + ");"));
+    }
+
+    void const_statement(const stmt& s) {
+        for (const declaration& d : s.decls) {
+            value v = expression(d.init);
+            if (!constant_expression(d.init)) {
+                error(pos_of(d.init), "Invalid constant");
+                continue;
+            }
+            vt t = d.suffix ? type_of_char(d.suffix) : v.t;
+            if ((t == vt::str) != (v.t == vt::str)) {
+                error(d.pos, "Type mismatch");
+                continue;
+            }
+            std::string key = d.name + " ";
+            if (scopes[size_t(cur)].count(key) || conflicting_bare(d.name, false)) {
+                error(d.pos, "Duplicate definition: " + d.name);
+                continue;
+            }
+            symbol sym;
+            sym.kind = sym_kind::constant;
+            sym.name = d.name;
+            sym.type = t;
+            sym.owner = cur;
+            sym.declared_as = true;
+            sym.cpp =
+                mangle(cur == 0 ? "k" : "lk", d.name, t) + (cur ? std::to_string(++unique) : "");
+            if (t == vt::str) {
+                // A string constant is a literal made afresh where it is used.
+                sym.cpp = v.c;
+            } else {
+                std::string decl =
+                    "const " + cpp_type(t) + " " + sym.cpp + " = " + convert(v, t, d.pos) + ";";
+                if (cur == 0)
+                    globals += decl + "\n";
+                else
+                    locals += "    " + decl + "\n";
+            }
+            add_symbol(sym, key);
+        }
+    }
+
+    bool constant_expression(int32_t id) const {
+        const expr& e = prog.exprs[size_t(id)];
+        switch (e.kind) {
+        case ek::number:
+        case ek::string:
+            return true;
+        case ek::unary:
+        case ek::binary:
+            for (int32_t a : e.args)
+                if (!constant_expression(a)) return false;
+            return true;
+        case ek::name: {
+            if (e.has_parens) return false;
+            int32_t s = find(key_of(e.text, e.suffix, false));
+            return s >= 0 && syms[size_t(s)].kind == sym_kind::constant;
+        }
+        default:
+            return false;
+        }
+    }
+
+    void shared_statement(const stmt& s) {
+        if (cur == 0) {
+            error(s.pos, "SHARED is allowed only in a SUB or FUNCTION");
+            return;
+        }
+        for (const declaration& d : s.decls) {
+            vt t = d.type != vt::none ? d.type : implicit_type(d.name, d.suffix);
+            bool declared_as = d.type != vt::none;
+            std::string key = d.name + (d.is_array ? "()" : "") +
+                              (declared_as ? std::string(" ") : std::string(1, type_char(t)));
+            auto& module = scopes[0];
+            int32_t id = -1;
+            auto it = module.find(key);
+            if (it != module.end()) id = it->second;
+            if (id < 0) {
+                // The module has not used the name yet: it gets it now.
+                int32_t saved = cur;
+                std::string saved_locals = locals, saved_exit = exit_code;
+                cur = 0;
+                id = new_variable(d.name, t, d.is_array, declared_as, false, 0, d.pos);
+                cur = saved;
+                locals = saved_locals;
+                exit_code = saved_exit;
+            }
+            scopes[size_t(cur)][key] = id;
+        }
+    }
+
+    void static_statement(const stmt& s) {
+        if (cur == 0) {
+            error(s.pos, "STATIC is allowed only in a SUB or FUNCTION");
+            return;
+        }
+        stmt copy = s;
+        copy.kind = sk::static_;
+        for (auto& d : copy.decls)
+            if (d.is_array) {
+                error(d.pos, "STATIC arrays are not supported yet");
+                return;
+            }
+        dim_statement(copy);
+    }
+
+    void mid_assign(const stmt& s) {
+        value target = expression_target(s.e[0]);
+        if (target.t != vt::str) {
+            error(s.pos, "Type mismatch");
+            return;
+        }
+        std::string start = int32_arg(s.e[1]);
+        std::string length = s.e[2] >= 0 ? int32_arg(s.e[2]) : "0";
+        value source = string_value(s.e[3]);
+        framed(s, stmt_line("str_mid_statement(" + target.c + ", " + start + ", " + length + ", " +
+                            source.c + ", " + (s.e[2] >= 0 ? "true" : "false") + ");"));
+    }
+
+    void builtin_statement(const stmt& s) {
+        const ::builtin_statement& b = builtin_statements[s.builtin];
+        std::vector<std::string> args;
+        uint32_t passed = 0;
+        size_t count = std::strlen(b.args);
+        for (size_t i = 0; i < count; i++) {
+            int32_t e = i < s.e.size() ? s.e[i] : -1;
+            char kind = b.args[i];
+            if (e < 0) {
+                if (b.optional_from > 0 && int(i) < b.optional_from)
+                    error(s.pos, "Argument-count mismatch");
+                args.push_back(kind == 's' ? "empty_string" : "0");
+                continue;
+            }
+            passed |= 1u << i;
+            if (kind == 's')
+                args.push_back(string_value(e).c);
+            else {
+                value v = numeric(e);
+                vt t = kind == 'd' ? vt::f64 : kind == 'f' ? vt::f32 : vt::i32;
+                args.push_back(convert(v, t, pos_of(e)));
+            }
+        }
+        std::string text;
+        for (const char* c = b.cpp; *c; c++) {
+            if (*c == '%' && c[1] >= '1' && c[1] <= '9') {
+                size_t k = size_t(c[1] - '1');
+                text += k < args.size() ? args[k] : "0";
+                c++;
+            } else if (*c == '%' && c[1] == 'p') {
+                text += std::to_string(passed) + "u";
+                c++;
+            } else {
+                text += *c;
+            }
+        }
+        framed(s, stmt_line(text + ";"));
+    }
+
+    // ---- procedures --------------------------------------------------------------------------
+
+    void collect_labels(const std::vector<int32_t>& list) {
+        for (int32_t id : list) {
+            const stmt& s = prog.stmts[size_t(id)];
+            if (s.kind == sk::label) {
+                if (labels_here.count(s.text)) error(s.pos, "Duplicate label: " + s.text);
+                labels_here.insert(s.text);
+                if (!label_ids.count(s.text)) {
+                    label_ids[s.text] = ++next_id;
+                    ids_here.push_back(next_id);
+                }
+            }
+            if (s.kind == sk::gosub || (s.kind == sk::on_goto && s.flag == 1))
+                gosubs_here.push_back(id);
+            if (s.kind == sk::goto_ || s.kind == sk::gosub || s.kind == sk::return_ ||
+                s.kind == sk::on_error || s.kind == sk::resume)
+                targets_here.insert(s.text);
+            for (const auto& t : s.targets)
+                targets_here.insert(t);
+            for (const auto& b : s.blocks)
+                collect_labels(b);
+            for (const auto& c : s.cases)
+                collect_labels(c.body);
+        }
+    }
+
+    std::string signature(const procedure& pr, const proc_info& info,
+                          std::vector<std::string>* param_cpp) {
+        std::string out = (info.result == vt::none ? std::string("void") : cpp_type(info.result)) +
+                          " " + info.cpp + "(";
+        for (size_t i = 0; i < pr.params.size(); i++) {
+            const param& pm = pr.params[i];
+            vt t = param_type(pm);
+            std::string name = mangle(pm.is_array ? "pa" : "p", pm.name, t);
+            if (param_cpp) param_cpp->push_back(name);
+            if (i) out += ", ";
+            if (pm.is_array)
+                out += "kv_array<" + cpp_type(t) + ">& " + name;
+            else if (t == vt::str || pm.by_value)
+                out += cpp_type(t) + " " + name;
+            else
+                out += cpp_type(t) + "* " + name;
+        }
+        return out + ")";
+    }
+
+    deftype_table deftypes_before(source_pos pos) const {
+        deftype_table table;
+        for (int32_t id : prog.procs[0].body) {
+            const stmt& s = prog.stmts[size_t(id)];
+            if (s.kind != sk::deftype) continue;
+            if (s.pos.file != pos.file || s.pos.line > pos.line) continue;
+            for (int c = 0; c < 26; c++)
+                if (s.text[size_t(c)] == '1') table.letter[c] = vt(s.flag);
+        }
+        return table;
+    }
+
+    void declare_procedures() {
+        for (size_t i = 1; i < prog.procs.size(); i++) {
+            const procedure& pr = prog.procs[i];
+            if (procs.count(pr.name) && procs[pr.name].index >= 0) {
+                error(pr.pos, "Duplicate definition: " + pr.name);
+                continue;
+            }
+            proc_info info;
+            info.index = int32_t(i);
+            deftype_table table = deftypes_before(pr.pos);
+            proc_deftypes[i] = table;
+            if (pr.is_function)
+                info.result = pr.suffix ? type_of_char(pr.suffix) : table.of(pr.name);
+            info.cpp = mangle(pr.is_def_fn     ? "fn"
+                              : pr.is_function ? "fu"
+                                               : "su",
+                              pr.name, vt::none);
+            info.defined = true;
+            procs[pr.name] = info;
+            for (const param& pm : pr.params)
+                if (pm.type == vt::user) error(pm.pos, "TYPE parameters are not supported yet");
+        }
+        for (const auto& d : prog.declares) {
+            std::string bare = d.name;
+            if (!bare.empty() && std::strchr("%&!#$", bare.back())) bare.pop_back();
+            auto it = procs.find(bare);
+            if (it == procs.end())
+                error(d.pos, (d.is_function ? "Function" : "Subprogram") +
+                                 std::string(" not defined: ") + bare);
+            else if (d.params.size() != prog.procs[size_t(it->second.index)].params.size())
+                error(d.pos,
+                      "Argument-count mismatch: DECLARE and the definition of " + bare + " differ");
+        }
+    }
+
+    void generate_procedure(size_t i) {
+        const procedure& pr = prog.procs[i];
+        proc_info& info = procs[pr.name];
+        if (info.index != int32_t(i)) return;
+        cur = int32_t(i);
+        deftypes = proc_deftypes[i];
+        body.clear();
+        locals.clear();
+        exit_code.clear();
+        loops.clear();
+        labels_here.clear();
+        targets_here.clear();
+        gosubs_here.clear();
+        label_ids.clear();
+        ids_here.clear();
+        ends_here.clear();
+        next_id = 0;
+        indent = 1;
+        std::vector<std::string> param_cpp;
+        std::string header = signature(pr, info, &param_cpp);
+        prototypes += header + ";\n";
+        for (size_t k = 0; k < pr.params.size(); k++) {
+            const param& pm = pr.params[k];
+            symbol s;
+            s.kind = pm.is_array ? sym_kind::array : sym_kind::variable;
+            s.name = pm.name;
+            s.type = param_type(pm);
+            s.owner = cur;
+            s.is_param = true;
+            s.by_reference = !pm.by_value;
+            s.declared_as = pm.type != vt::none;
+            s.cpp = param_cpp[k];
+            std::string key =
+                pm.name + (pm.is_array ? "()" : "") +
+                (s.declared_as ? std::string(" ") : std::string(1, type_char(s.type)));
+            if (scopes[size_t(cur)].count(key)) error(pm.pos, "Duplicate definition: " + pm.name);
+            if (s.type == vt::str && pm.by_value) {
+                // A string passed by value is the callee's own copy.
+                locals += "    " + s.cpp + " = str_assign(kv_new_string(), " + s.cpp + ");\n";
+                exit_code += "    str_free(" + s.cpp + ");\n";
+            }
+            add_symbol(std::move(s), key);
+        }
+        if (info.result != vt::none) {
+            if (info.result == vt::str)
+                locals += "    rt_str* kv_result = kv_new_string();\n";
+            else
+                locals += "    " + cpp_type(info.result) + " kv_result = 0;\n";
+        }
+        if (pr.single_line_value >= 0) {
+            value v = expression(pr.single_line_value);
+            std::string c;
+            if (info.result == vt::str) {
+                if (v.t != vt::str) error(pr.pos, "Type mismatch");
+                c = "str_assign(kv_result, " + (v.t == vt::str ? v.c : "empty_string") + ")";
+            } else {
+                if (!is_numeric(v.t)) error(pr.pos, "Type mismatch");
+                c = "kv_result = " + (is_numeric(v.t) ? convert(v, info.result, pr.pos) : "0");
+            }
+            line(c + ";");
+        } else {
+            collect_labels(pr.body);
+            block(pr.body);
+        }
+        std::string fail_value = info.result == vt::none  ? ""
+                                 : info.result == vt::str ? " str_new(0, true)"
+                                                          : " 0";
+        std::string f = header + " {\n    procedure_frame frame;\n";
+        f += "    if (!frame.ok) return" + fail_value + ";\n";
+        f += "    kv_temp_scope temporaries;\n";
+        f += "    int32_t jump = 0;\n    bool kv_cond = false;\n    (void)kv_cond;\n";
+        f += locals + body;
+        f += "    goto kv_exit;\n";
+        f += dispatch("goto kv_exit;");
+        f += "kv_exit:;\n";
+        f += exit_code;
+        if (info.result == vt::str)
+            f += "    return str_make_temporary(kv_result);\n";
+        else if (info.result != vt::none)
+            f += "    return kv_result;\n";
+        f += "}\n\n";
+        functions += f;
+    }
+
+    void generate_module() {
+        cur = 0;
+        deftypes = deftype_table{};
+        body.clear();
+        locals.clear();
+        exit_code.clear();
+        labels_here.clear();
+        targets_here.clear();
+        gosubs_here.clear();
+        label_ids.clear();
+        ids_here.clear();
+        ends_here.clear();
+        next_id = 0;
+        indent = 1;
+        collect_labels(prog.procs[0].body);
+        block(prog.procs[0].body);
+        module_label_ids = label_ids;
+    }
+
+    // The computed jump of a function: the runtime's statement check, RESUME and RETURN hand back
+    // a statement id (or the id with resume_next_bit for the statement after it).
+    std::string dispatch(const std::string& leave) {
+        std::string d = "dispatch: __attribute__((unused));\n";
+        d += "    if (jump == frame_leave) " + leave + "\n";
+        d += "    switch (jump) {\n";
+        for (int32_t id : ids_here) {
+            std::string n = std::to_string(id);
+            d += "    case " + n + ": goto s_" + n + ";\n";
+        }
+        for (int32_t id : resumable_ids()) {
+            std::string n = std::to_string(id);
+            d += "    case " + n + " | resume_next_bit: goto n_" + n + ";\n";
+        }
+        d += "    default: break;\n    }\n    " + leave + "\n";
+        return d;
+    }
+
+    // The ids that have a place after them (statements with a frame end).
+    std::vector<int32_t> resumable_ids() const {
+        std::vector<int32_t> out;
+        for (const auto& [id, unused] : ends_here)
+            out.push_back(id);
+        return out;
+    }
+
+    std::string run() {
+        scopes.resize(prog.procs.size());
+        proc_deftypes.resize(prog.procs.size());
+        declare_procedures();
+        generate_module();
+        std::string module_body = body, module_locals = locals;
+        std::string module_dispatch = dispatch("return;");
+        for (size_t i = 1; i < prog.procs.size(); i++)
+            generate_procedure(i);
+
+        std::string out = "// Generated by kvarn from " +
+                          comment_text(diags.files.empty() ? "" : diags.files[0].path) + ".\n";
+        out += runtime_prelude();
+        out += "\nnamespace {\n\n";
+        out += "const uint8_t kv_data[] = " + c_string(prog.data) + ";\n";
+        out += "const int32_t kv_data_length = " + std::to_string(prog.data.size()) + ";\n";
+        out += "[[maybe_unused]] int32_t kv_data_pos = 0;\n";
+        out += "\n// Module-level variables.\n" + globals + "\n";
+        out += "// Procedures.\n" + prototypes + "\n" + functions;
+        out += "// The module-level code.\n";
+        // Entered with 0 at the start, and with a statement id when an event's GOSUB handler runs.
+        out += "void kv_module(int32_t entry) {\n    int32_t jump = entry;\n";
+        out += "    bool kv_cond = false;\n    (void)kv_cond;\n";
+        out += module_locals;
+        out += "    if (jump != 0) goto dispatch;\n";
+        out += "    program_begin(kv_module);\n";
+        out += entry_init + module_body;
+        out += "    program_fall_off_end(" + std::to_string(last_line) + ");\n";
+        out += module_dispatch;
+        out += "}\n\nvoid kv_program() {\n    kv_module(0);\n}\n\n} // namespace\n\n";
+        out += "int main(int argc, char** argv) {\n    return runtime_main(argc, argv, "
+               "kv_program);\n}\n";
+        // kv_data is a byte array: the string literal initialises it with a terminating zero.
+        return out;
+    }
+};
+
+} // namespace
+
+std::string generate_program(program& prog, const translate_options& options, diagnostics& diags) {
+    generator g(prog, options, diags);
+    return g.run();
+}

@@ -1,0 +1,17 @@
+// The checker and code generator: resolves every name of the parsed program (symbol tables,
+// DEFtype ranges, CONST, procedures and DECLARE), types every expression (classic promotion,
+// "Type mismatch" found here rather than at run time) and writes the C++ translation unit.
+//
+// Generated code: the module-level code is one function and each procedure another; every BASIC
+// statement is wrapped in the statement frame (do { body } while (kv_end(mark, line))), so its
+// temporaries are released, its events checked and a retry runs it again. Control flow is flat:
+// labels and gotos within one function, so GOTO may enter or leave any block as in the old
+// programs. No C++ label is ever crossed by a declaration: locals are declared at the top of
+// their function and each statement's own temporaries live inside its braces.
+#pragma once
+
+#include "translator/ast.h"
+#include "translator/translate.h"
+
+// Returns the C++ text; reports errors into diags (the text is then incomplete).
+std::string generate_program(program& prog, const translate_options& options, diagnostics& diags);
