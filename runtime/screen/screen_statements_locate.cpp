@@ -60,12 +60,12 @@ void locate_statement(int32_t row, int32_t column, int32_t cursor, int32_t start
     int32_t columns = columns_of(rec);
     if (rec->console) {
         // A stream has no rows to go back to: only the column can be reached, by spaces.
-        if (((passed & passed_row) && (row < 1 || row > rows)) ||
-            ((passed & passed_column) && (column < 1 || column > columns))) {
+        if (((passed & locate_passed_row) && (row < 1 || row > rows)) ||
+            ((passed & locate_passed_column) && (column < 1 || column > columns))) {
             raise_error(error_illegal_function_call);
             return;
         }
-        if (passed & passed_column) console_to_column(write_image(), column);
+        if (passed & locate_passed_column) console_to_column(write_image(), column);
         return;
     }
 

@@ -54,7 +54,7 @@ bool sound_capture_open(const char* path) {
     data_bytes = 0;
     if (!path) return true;
     fio_handle handle{};
-    if (fio_open(path, 2, true, &handle) != 0) return false;
+    if (fio_open(path, 2, true, false, &handle) != 0) return false;
     if (fio_truncate(handle.fd) != 0) {
         fio_close(handle.fd);
         return false;

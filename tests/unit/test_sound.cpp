@@ -119,8 +119,8 @@ class Sound : public testing::Test {
     void TearDown() override {
         sound_statement(37, 0);
         take_error();
-        play_off_statement();
-        on_play_statement(1, 0);
+        play_off();
+        on_play_gosub(1, 0);
         take_error();
         program_handlers = nullptr;
         program_handler_count = 0;
@@ -265,8 +265,8 @@ void run_statements_for(double seconds) {
 TEST_F(Sound, play_event_fires_when_the_queue_falls_below_its_threshold) {
     program_handlers = handlers;
     program_handler_count = 1;
-    on_play_statement(2, 1);
-    play_on_statement();
+    on_play_gosub(2, 1);
+    play_on();
     play("MB T255 L32 CDEFG"); // 29 ms a note
     run_statements_for(0.3);
     EXPECT_EQ(handler_runs, 1);
@@ -274,17 +274,17 @@ TEST_F(Sound, play_event_fires_when_the_queue_falls_below_its_threshold) {
     EXPECT_EQ(play_function(0), 0);
 
     // Stopped: the event is kept and runs at PLAY ON. Off: it is forgotten.
-    play_stop_statement();
+    play_stop();
     play("MB T255 L32 CDE");
     run_statements_for(0.2);
     EXPECT_EQ(handler_runs, 1);
-    play_on_statement();
+    play_on();
     run_statements_for(0.01);
     EXPECT_EQ(handler_runs, 2);
-    play_off_statement();
+    play_off();
     play("MB T255 L32 CDE");
     run_statements_for(0.2);
-    play_on_statement();
+    play_on();
     run_statements_for(0.01);
     EXPECT_EQ(handler_runs, 2);
 
@@ -402,9 +402,9 @@ TEST_F(Sound, bad_statements_raise_their_error_and_play_nothing) {
         play(p.commands);
         EXPECT_EQ(take_error(), p.error) << p.commands;
     }
-    on_play_statement(0, 1);
+    on_play_gosub(0, 1);
     EXPECT_EQ(take_error(), 5);
-    on_play_statement(33, 1);
+    on_play_gosub(33, 1);
     EXPECT_EQ(take_error(), 5);
     EXPECT_TRUE(heard().empty());
 
