@@ -53,6 +53,9 @@
 #include "runtime/graphics/pixels.h"
 #include "runtime/graphics/view_window.h"
 
+// Sound.
+#include "runtime/sound/sound_statements.h"
+
 // Files.
 #include "runtime/files/field_buffers.h"
 #include "runtime/files/file_position.h"

@@ -53,10 +53,10 @@ void music_box_main() {
         print_line("Music box");
     while (statement_end(30));
     do
-        on_play_statement(2, 1);
+        on_play_gosub(2, 1);
     while (statement_end(40));
     do
-        play_on_statement();
+        play_on();
     while (statement_end(50));
     do
         play_statement(literal("MB T180 O2 L8 CDEC CDEC E F G4"));
@@ -80,7 +80,7 @@ void music_box_main() {
         if (!more) break;
     }
     do
-        play_off_statement();
+        play_off();
     while (statement_end(100));
     do
         play_statement(literal("MF"));

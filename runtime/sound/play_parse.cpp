@@ -156,8 +156,10 @@ int32_t play_parse(const uint8_t* bytes, int32_t length, play_settings& s, play_
             }
             // No note lies outside its octave: C- and B+ are refused.
             if (step < 0 || step > 11) return illegal;
+            // A length of 0 is the current one, as no length is.
             int32_t len = 0;
-            if (!read_optional(r, 1, 64, s.length, len)) return illegal;
+            if (!read_optional(r, 0, 64, s.length, len)) return illegal;
+            if (len == 0) len = s.length;
             const double seconds = read_dots(r, note_seconds(s, len));
             if (!sink(context, note_item(s, note_frequency(s.octave * 12 + step + 1), seconds)))
                 return 0;
@@ -169,9 +171,11 @@ int32_t play_parse(const uint8_t* bytes, int32_t length, play_settings& s, play_
                 n == 0 ? rest_item(s, seconds) : note_item(s, note_frequency(n), seconds);
             if (!sink(context, item)) return 0;
         } else if (c == 'P') {
+            // P0 is a pause of no length: nothing is queued.
             int32_t n = 0;
-            if (!read_in_range(r, 1, 64, n)) return illegal;
-            if (!sink(context, rest_item(s, read_dots(r, note_seconds(s, n))))) return 0;
+            if (!read_in_range(r, 0, 64, n)) return illegal;
+            const double seconds = read_dots(r, n == 0 ? 0.0 : note_seconds(s, n));
+            if (n != 0 && !sink(context, rest_item(s, seconds))) return 0;
         } else if (c == 'O') {
             if (!read_in_range(r, 0, 6, s.octave)) return illegal;
         } else if (c == 'L') {

@@ -105,7 +105,7 @@ int32_t play_function(int32_t) {
     return sound_background_count();
 }
 
-void on_play_statement(int32_t threshold, int32_t handler) {
+void on_play_gosub(int32_t threshold, int32_t handler) {
     if (error_pending()) return;
     if (threshold < 1 || threshold > sound_queue_capacity) {
         raise_error(error_illegal_function_call);
@@ -116,20 +116,20 @@ void on_play_statement(int32_t threshold, int32_t handler) {
     if (handler == 0) on_play_trap.pending.store(0);
 }
 
-void play_on_statement() {
+void play_on() {
     if (error_pending()) return;
     on_play_trap.state.store(trap_on);
     // An event remembered while the trap was stopped runs at the next statement check.
     if (on_play_trap.pending.load() != 0) event_pending.store(1);
 }
 
-void play_off_statement() {
+void play_off() {
     if (error_pending()) return;
     on_play_trap.state.store(trap_off);
     on_play_trap.pending.store(0);
 }
 
-void play_stop_statement() {
+void play_stop() {
     if (error_pending()) return;
     on_play_trap.state.store(trap_stopped);
 }

@@ -6,6 +6,11 @@
 // returns once its notes are queued (waiting only while the queue is full). BEEP and CHR$(7) are
 // always heard to the end before the program goes on. Program thread only; every operation
 // returns at once while an error is pending.
+//
+// How generated code uses it: BEEP -> beep_statement(); SOUND f, d -> sound_statement(f, d);
+// PLAY a$ -> play_statement(a$) (X and "=" take VARPTR$ references); PLAY(n) -> play_function(n);
+// ON PLAY(4) GOSUB 900 -> on_play_gosub(4, id_of_900); PLAY ON / OFF / STOP -> play_on(),
+// play_off(), play_stop().
 #pragma once
 
 #include <cstdint>
@@ -27,8 +32,8 @@ void play_statement(const rt_str* commands);
 int32_t play_function(int32_t n);
 // ON PLAY(threshold) GOSUB handler: the handler runs when the background queue falls below
 // threshold notes (1 to 32, else error 5); handler 0 removes it.
-void on_play_statement(int32_t threshold, int32_t handler);
+void on_play_gosub(int32_t threshold, int32_t handler);
 // PLAY ON, PLAY OFF, PLAY STOP.
-void play_on_statement();
-void play_off_statement();
-void play_stop_statement();
+void play_on();
+void play_off();
+void play_stop();

@@ -119,8 +119,8 @@ class Sound : public testing::Test {
     void TearDown() override {
         sound_statement(37, 0);
         take_error();
-        play_off_statement();
-        on_play_statement(1, 0);
+        play_off();
+        on_play_gosub(1, 0);
         take_error();
         program_handlers = nullptr;
         program_handler_count = 0;
@@ -185,12 +185,13 @@ TEST_F(Sound, notes_in_every_octave_have_their_frequencies) {
 
 TEST_F(Sound, lengths_tempo_dots_and_pauses) {
     // T240: a quarter note is 0.25 s. Normal notes sound for 7/8 of their time.
-    play("T240 L8 C C. C.. P8 C4 N0 C16 L2 P4. C");
+    // C0 is a note of the current length, P0 no pause at all.
+    play("T240 L8 C C. C.. P8 C4 N0 C16 L2 P4. C P0. L8 C0");
     ASSERT_EQ(take_error(), 0);
     const double eighth = 0.125;
     const double times[] = {eighth, eighth * 1.5, eighth * 2.25, eighth, 0.25,
-                            eighth, 0.0625,       0.375,         0.5};
-    const bool sounds[] = {true, true, true, false, true, false, true, false, true};
+                            eighth, 0.0625,       0.375,         0.5,    eighth};
+    const bool sounds[] = {true, true, true, false, true, false, true, false, true, true};
     std::vector<double> starts;
     double at = 0;
     for (size_t i = 0; i < std::size(times); ++i) {
@@ -264,8 +265,8 @@ void run_statements_for(double seconds) {
 TEST_F(Sound, play_event_fires_when_the_queue_falls_below_its_threshold) {
     program_handlers = handlers;
     program_handler_count = 1;
-    on_play_statement(2, 1);
-    play_on_statement();
+    on_play_gosub(2, 1);
+    play_on();
     play("MB T255 L32 CDEFG"); // 29 ms a note
     run_statements_for(0.3);
     EXPECT_EQ(handler_runs, 1);
@@ -273,17 +274,17 @@ TEST_F(Sound, play_event_fires_when_the_queue_falls_below_its_threshold) {
     EXPECT_EQ(play_function(0), 0);
 
     // Stopped: the event is kept and runs at PLAY ON. Off: it is forgotten.
-    play_stop_statement();
+    play_stop();
     play("MB T255 L32 CDE");
     run_statements_for(0.2);
     EXPECT_EQ(handler_runs, 1);
-    play_on_statement();
+    play_on();
     run_statements_for(0.01);
     EXPECT_EQ(handler_runs, 2);
-    play_off_statement();
+    play_off();
     play("MB T255 L32 CDE");
     run_statements_for(0.2);
-    play_on_statement();
+    play_on();
     run_statements_for(0.01);
     EXPECT_EQ(handler_runs, 2);
 
@@ -378,7 +379,7 @@ TEST_F(Sound, bad_statements_raise_their_error_and_play_nothing) {
         {"T31", 5},
         {"T256", 5},
         {"T", 5},
-        {"P0", 5},
+        {"P-1", 5},
         {"P", 5},
         {"C65", 5},
         {"C-", 5},
@@ -401,9 +402,9 @@ TEST_F(Sound, bad_statements_raise_their_error_and_play_nothing) {
         play(p.commands);
         EXPECT_EQ(take_error(), p.error) << p.commands;
     }
-    on_play_statement(0, 1);
+    on_play_gosub(0, 1);
     EXPECT_EQ(take_error(), 5);
-    on_play_statement(33, 1);
+    on_play_gosub(33, 1);
     EXPECT_EQ(take_error(), 5);
     EXPECT_TRUE(heard().empty());
 
