@@ -160,6 +160,22 @@ struct generator {
 
     // ---- output ------------------------------------------------------------------------------
 
+    // Every C++ function starts with empty code, labels, loops and statement ids of its own.
+    void begin_function() {
+        body.clear();
+        locals.clear();
+        exit_code.clear();
+        loops.clear();
+        labels_here.clear();
+        targets_here.clear();
+        gosubs_here.clear();
+        label_ids.clear();
+        ids_here.clear();
+        ends_here.clear();
+        next_id = 0;
+        indent = 1;
+    }
+
     void line(const std::string& text) {
         body += std::string(size_t(indent) * 4, ' ') + text + "\n";
     }
@@ -1865,18 +1881,7 @@ struct generator {
         if (info.index != int32_t(i)) return;
         cur = int32_t(i);
         deftypes = proc_deftypes[i];
-        body.clear();
-        locals.clear();
-        exit_code.clear();
-        loops.clear();
-        labels_here.clear();
-        targets_here.clear();
-        gosubs_here.clear();
-        label_ids.clear();
-        ids_here.clear();
-        ends_here.clear();
-        next_id = 0;
-        indent = 1;
+        begin_function();
         std::vector<std::string> param_cpp;
         std::string header = signature(pr, info, &param_cpp);
         prototypes += header + ";\n";
@@ -1946,17 +1951,7 @@ struct generator {
     void generate_module() {
         cur = 0;
         deftypes = deftype_table{};
-        body.clear();
-        locals.clear();
-        exit_code.clear();
-        labels_here.clear();
-        targets_here.clear();
-        gosubs_here.clear();
-        label_ids.clear();
-        ids_here.clear();
-        ends_here.clear();
-        next_id = 0;
-        indent = 1;
+        begin_function();
         collect_labels(prog.procs[0].body);
         block(prog.procs[0].body);
         module_label_ids = label_ids;
