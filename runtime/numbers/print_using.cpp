@@ -25,10 +25,19 @@ int32_t place(const rt_str* tmpl, int32_t position, const using_item& item, rt_s
         return 0;
     }
     if (result && !out.empty()) {
-        rt_str* piece = str_new(uint32_t(out.size()), true);
+        // The result may itself be a temporary, which concatenation would consume: the joined
+        // text is built beside it and then assigned, so result stays the caller's string.
+        const int64_t total = int64_t(result->len) + int64_t(out.size());
+        if (total > INT32_MAX) {
+            raise_error(error_out_of_string_space);
+            return 0;
+        }
+        rt_str* joined = str_new(uint32_t(total), true);
         if (pending_error.load() != 0) return 0;
-        std::memcpy(piece->data, out.data(), out.size());
-        str_assign(result, str_concat(result, piece));
+        // Placing joined may compact string space, so result's bytes are read afterwards.
+        if (result->len > 0) std::memcpy(joined->data, result->data, size_t(result->len));
+        std::memcpy(joined->data + result->len, out.data(), out.size());
+        str_assign(result, joined);
     }
     return pending_error.load() != 0 ? 0 : next;
 }
