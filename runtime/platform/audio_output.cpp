@@ -25,10 +25,10 @@ bool audio_device_open(uint32_t rate, uint32_t chunk_samples) {
     simple_write = reinterpret_cast<write_fn>(dlsym(library, "pa_simple_write"));
     simple_free = reinterpret_cast<free_fn>(dlsym(library, "pa_simple_free"));
     if (!simple_new || !simple_write || !simple_free) return false;
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = rate;
-    spec.channels = 1;
+    pa_sample_spec sample_format{};
+    sample_format.format = PA_SAMPLE_S16LE;
+    sample_format.rate = rate;
+    sample_format.channels = 1;
     // The server's default buffer is about two seconds: a note would start that late. Two chunks
     // of target length and one chunk before playback starts keep the delay near 20 ms.
     const uint32_t chunk_bytes = chunk_samples * 2;
@@ -39,8 +39,8 @@ bool audio_device_open(uint32_t rate, uint32_t chunk_samples) {
     attributes.minreq = uint32_t(-1);
     attributes.fragsize = uint32_t(-1);
     int error = 0;
-    stream = simple_new(nullptr, "BASIC program", PA_STREAM_PLAYBACK, nullptr, "sound", &spec,
-                        nullptr, &attributes, &error);
+    stream = simple_new(nullptr, "BASIC program", PA_STREAM_PLAYBACK, nullptr, "sound",
+                        &sample_format, nullptr, &attributes, &error);
     return stream != nullptr;
 }
 
