@@ -29,5 +29,8 @@ cmake --build --preset fuzz --target "fuzz_$target"
 root=$(pwd)
 work=$root/build/fuzz/corpus/$target
 mkdir -p "$work" "$root/build/fuzz/artifacts"
+# The translator's targets take the BASIC test corpus's programs as seeds too.
+seeds=("$root/tests/fuzz/corpus/$target")
+[[ $target != translator* ]] || seeds+=("$root"/tests/basic/*/)
 exec "$root/build/fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$root/build/fuzz/artifacts/$target-" "$@" "$work" "$root/tests/fuzz/corpus/$target"
+    -artifact_prefix="$root/build/fuzz/artifacts/$target-" "$@" "$work" "${seeds[@]}"

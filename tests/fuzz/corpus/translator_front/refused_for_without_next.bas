@@ -1,4 +1,0 @@
-FOR I = 1 TO 3
-  PRINT I
-WHILE X
-WEND

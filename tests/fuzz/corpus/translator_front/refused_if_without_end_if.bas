@@ -1,4 +1,0 @@
-IF X THEN
-  PRINT 1
-ELSE
-  PRINT 2

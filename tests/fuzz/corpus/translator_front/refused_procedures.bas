@@ -1,5 +1,0 @@
-DECLARE SUB Missing ()
-CALL Nowhere
-SUB Two (A, B)
-END SUB
-Two 1
