@@ -13,8 +13,10 @@
 #include "runtime/platform/threads.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -66,13 +68,35 @@ termios saved_terminal{};
 std::atomic<bool> terminal_saved{false};
 std::atomic<bool> terminal_in_key_mode{false};
 
+// A signal that ends the process may arrive on any thread while the program thread is switching
+// the terminal. Once `terminal_ending` is set no switch begins; the handler waits for one under
+// way (`terminal_switches` counts them) before it gives the terminal back, unless the switch is
+// on its own thread, which it has interrupted and which never runs again.
+std::atomic<bool> terminal_ending{false};
+std::atomic<int> terminal_switches{0};
+thread_local bool switching_on_this_thread = false;
+
 constexpr int stop_poll_ms = 100;
 
 // A signal that would end the process gives the terminal back first, then ends it as it would
 // have (the default action, raised again).
 void restore_and_reraise(int signal_number) {
-    console_restore_terminal();
+    terminal_ending.store(true);
+    if (!switching_on_this_thread) {
+        // A switch is a single system call: a second is far more than one ever takes.
+        constexpr int wait_steps = 1000;
+        const timespec step{0, 1000000};
+        for (int i = 0; i < wait_steps && terminal_switches.load() != 0; i++)
+            nanosleep(&step, nullptr);
+    }
+    if (terminal_saved.load()) tcsetattr(0, TCSANOW, &saved_terminal);
     signal(signal_number, SIG_DFL);
+    // Unblocked, the signal ends the process before raise returns, so no thread runs on after
+    // the terminal was given back.
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
     raise(signal_number);
 }
 
@@ -162,8 +186,9 @@ int console_in_byte(uint8_t* byte, bool wait) {
     }
 }
 
-void console_in_key_mode(bool keys) {
-    if (!console_in_is_terminal() || terminal_in_key_mode.load() == keys) return;
+namespace {
+
+void switch_terminal(bool keys) {
     if (!terminal_saved.load()) {
         if (tcgetattr(0, &saved_terminal) != 0) return;
         terminal_saved.store(true);
@@ -180,6 +205,17 @@ void console_in_key_mode(bool keys) {
     keys_terminal.c_cc[VMIN] = 1;
     keys_terminal.c_cc[VTIME] = 0;
     if (tcsetattr(0, TCSANOW, &keys_terminal) == 0) terminal_in_key_mode.store(true);
+}
+
+} // namespace
+
+void console_in_key_mode(bool keys) {
+    if (!console_in_is_terminal() || terminal_in_key_mode.load() == keys) return;
+    switching_on_this_thread = true;
+    terminal_switches.fetch_add(1);
+    if (!terminal_ending.load()) switch_terminal(keys);
+    terminal_switches.fetch_sub(1);
+    switching_on_this_thread = false;
 }
 
 void console_restore_terminal() {
