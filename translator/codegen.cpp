@@ -139,6 +139,7 @@ struct generator {
     deftype_table deftypes;
     int32_t cur = 0; // procedure being generated
     int option_base = 0;
+    bool meta_dynamic = false; // $DYNAMIC in force: every DIM makes a dynamic array
 
     std::string globals, prototypes, functions, entry_init;
     std::string body, locals, exit_code;
@@ -330,12 +331,14 @@ struct generator {
         std::string key = name + (array ? "()" : "") +
                           (declared_as ? std::string(" ") : std::string(1, type_char(t)));
         if (array) {
-            std::string decl = "kv_array<" + cpp_type(t) + "> " + s.cpp + ";";
+            // Described (kind, element size, storage class) where the function starts: the
+            // storage class is known only once the DIM statements have been read.
+            std::string decl = "rt_array " + s.cpp + "{};";
             if (cur == 0)
                 globals += decl + "\n";
             else {
                 locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
-                if (!s.is_static) exit_code += "    kv_erase(" + s.cpp + ");\n";
+                if (!s.is_static) exit_code += "    array_release(" + s.cpp + ");\n";
             }
         } else if (t == vt::str && fixed_len > 0) {
             std::string n = std::to_string(fixed_len);
@@ -398,16 +401,97 @@ struct generator {
         if (id >= 0 || !create) return id;
         // An array used without DIM has subscripts 0 (or the OPTION BASE) to 10.
         id = new_variable(e.text, implicit_type(e.text, e.suffix), true, false, false, 0, e.pos);
-        syms[size_t(id)].dims = dims;
-        std::string bounds;
-        for (int d = 0; d < dims; d++)
-            bounds += std::string(d ? ", " : "") + std::to_string(option_base) + ", 10";
-        std::string dim = "kv_dim(" + syms[size_t(id)].cpp + ", false, {" + bounds + "});\n";
-        if (cur == 0)
-            entry_init += "    " + dim;
-        else
-            locals += "    " + dim;
+        symbol& sym = syms[size_t(id)];
+        sym.dims = dims;
+        if (dims < 1) return id;
+        std::vector<std::string> lower(size_t(dims), std::to_string(option_base));
+        std::vector<std::string> upper(size_t(dims), "10");
+        sym.implicit_dim = dim_call("array_dim", sym.cpp, lower, upper);
         return id;
+    }
+
+    // array_dim or array_redim with the bounds in two little arrays of the statement.
+    static std::string dim_call(const char* f, const std::string& array,
+                                const std::vector<std::string>& lower,
+                                const std::vector<std::string>& upper) {
+        std::string lo, hi;
+        for (size_t k = 0; k < upper.size(); k++) {
+            lo += (k ? ", " : "") + lower[k];
+            hi += (k ? ", " : "") + upper[k];
+        }
+        return "{ const int32_t kv_lo[] = {" + lo + "}; const int32_t kv_hi[] = {" + hi + "}; " +
+               f + "(" + array + ", " + std::to_string(upper.size()) + ", kv_lo, kv_hi); }";
+    }
+
+    // The runtime's element kind and size of an array symbol.
+    std::string array_describe_call(const symbol& s) const {
+        const char* kind = "elem_single";
+        std::string size = "0";
+        switch (s.type) {
+        case vt::i16:
+            kind = "elem_integer";
+            break;
+        case vt::i32:
+            kind = "elem_long";
+            break;
+        case vt::f64:
+            kind = "elem_double";
+            break;
+        case vt::str:
+            kind = s.fixed_len > 0 ? "elem_fixed_string" : "elem_string";
+            if (s.fixed_len > 0) size = std::to_string(s.fixed_len);
+            break;
+        case vt::user:
+            kind = "elem_record";
+            size = "int32_t(sizeof(" + record_cpp(s.type_index) + "))";
+            break;
+        default:
+            break;
+        }
+        return "array_describe(" + s.cpp + ", " + kind + ", " + size + ", " +
+               (s.dynamic ? "true" : "false") + ");";
+    }
+
+    // The arrays of a function described before its first statement (with the implicit DIMs of
+    // arrays used without one); a STATIC array only on the first call.
+    std::string array_setup(int32_t owner) const {
+        std::string every, once;
+        for (const symbol& s : syms) {
+            if (s.kind != sym_kind::array || s.owner != owner || s.is_param) continue;
+            std::string text = "    " + array_describe_call(s) + "\n";
+            if (!s.implicit_dim.empty()) text += "    " + s.implicit_dim + "\n";
+            (owner != 0 && s.is_static ? once : every) += text;
+        }
+        if (!once.empty())
+            every += "    static bool kv_arrays_ready = false;\n    if (!kv_arrays_ready) {\n"
+                     "        kv_arrays_ready = true;\n" +
+                     once + "    }\n";
+        return every;
+    }
+
+    // An element of an array: storage generated code reads and writes in place.
+    std::string element_access(const symbol& s, const std::string& array,
+                               const std::string& subs) const {
+        switch (s.type) {
+        case vt::i16:
+            return "(*arr_int(" + array + ", " + subs + "))";
+        case vt::i32:
+            return "(*arr_lng(" + array + ", " + subs + "))";
+        case vt::f64:
+            return "(*arr_dbl(" + array + ", " + subs + "))";
+        case vt::str:
+            return std::string(s.fixed_len > 0 ? "arr_fstr(" : "arr_str(") + array + ", " + subs +
+                   ")";
+        case vt::user:
+            return "(*arr_rec<" + record_cpp(s.type_index) + ">(" + array + ", " + subs + "))";
+        default:
+            return "(*arr_sng(" + array + ", " + subs + "))";
+        }
+    }
+
+    std::string record_cpp(int32_t type_index) const {
+        if (type_index < 0 || size_t(type_index) >= prog.types.size()) return "kv_no_record";
+        return mangle("ty", prog.types[size_t(type_index)].name, vt::none);
     }
 
     // ---- expressions -------------------------------------------------------------------------
@@ -607,8 +691,8 @@ struct generator {
             return value{"int16_t(0)", vt::i16};
         }
         std::string dim = e.args.size() == 2 ? int32_arg(e.args[1]) : "1";
-        return value{"kv_bound(" + syms[size_t(s)].cpp + ", " + dim + ", " +
-                         (e.text == "UBOUND" ? "true" : "false") + ")",
+        return value{std::string(e.text == "UBOUND" ? "array_ubound(" : "array_lbound(") +
+                         syms[size_t(s)].cpp + ", " + dim + ")",
                      vt::i32};
     }
 
@@ -616,7 +700,7 @@ struct generator {
         std::string list;
         for (size_t i = 0; i < e.args.size(); i++)
             list += std::string(i ? ", " : "") + int32_arg(e.args[i]);
-        return "{" + list + "}";
+        return list;
     }
 
     // A name: variable, constant, array element, or a function call.
@@ -646,12 +730,16 @@ struct generator {
                 syms[size_t(s)].dims = int(e.args.size());
             else if (syms[size_t(s)].dims != int(e.args.size()))
                 error(e.pos, "Wrong number of dimensions");
+            if (e.args.empty() || e.args.size() > 8) {
+                error(e.pos, "Wrong number of dimensions");
+                return value{"int16_t(0)", vt::i16};
+            }
             // Subscripts may declare variables of their own: take the symbol's fields first.
             value v;
             v.t = syms[size_t(s)].type;
             v.lvalue = true;
-            std::string array_name = syms[size_t(s)].cpp;
-            v.c = "kv_at(" + array_name + ", " + subscripts(e) + ")";
+            std::string subs = subscripts(e);
+            v.c = element_access(syms[size_t(s)], syms[size_t(s)].cpp, subs);
             return v;
         }
         std::string key = key_of(e.text, e.suffix, false);
@@ -691,7 +779,8 @@ struct generator {
                     error(a.pos, "Parameter type mismatch: an array is expected");
                     continue;
                 }
-                if (syms[size_t(s)].type != param_type(pm)) error(a.pos, "Parameter type mismatch");
+                if (syms[size_t(s)].type != param_type(pm) || syms[size_t(s)].fixed_len != 0)
+                    error(a.pos, "Parameter type mismatch");
                 out += syms[size_t(s)].cpp;
                 continue;
             }
@@ -783,9 +872,11 @@ struct generator {
                 line("// " + s.text);
             return;
         }
+        case sk::meta:
+            meta_dynamic = s.text == "$DYNAMIC";
+            return;
         case sk::nothing:
         case sk::data:
-        case sk::meta:
             return;
         default:
             break;
@@ -1413,21 +1504,18 @@ struct generator {
             bool declared_as = d.type != vt::none;
             int32_t fixed = 0;
             if (d.fixed_len >= 0) {
-                const expr& n = prog.exprs[size_t(d.fixed_len)];
-                if (n.kind != ek::number || n.value < 1 || n.value > 32767 ||
-                    n.value != std::floor(n.value)) {
-                    error(n.pos, "Expected: a length from 1 to 32767");
-                    continue;
-                }
-                fixed = int32_t(n.value);
-                if (d.is_array) {
-                    error(d.pos, "Arrays of fixed-length strings are not supported yet");
-                    continue;
-                }
+                fixed = fixed_length(d.fixed_len);
+                if (fixed == 0) continue;
             }
             std::string key = d.name + (d.is_array ? "()" : "") +
                               (declared_as ? std::string(" ") : std::string(1, type_char(t)));
             auto& here = scopes[size_t(cur)];
+            // REDIM a(n) names the array declared AS a type before.
+            if (d.is_array && !declared_as && !d.suffix && here.count(d.name + "() ")) {
+                key = d.name + "() ";
+                t = syms[size_t(here.at(key))].type;
+                fixed = syms[size_t(here.at(key))].fixed_len;
+            }
             int32_t existing = here.count(key) ? here.at(key) : -1;
             if (!d.is_array) {
                 if (existing >= 0 ||
@@ -1441,31 +1529,85 @@ struct generator {
                 if (d.shared && cur == 0) syms[size_t(id)].shared = true;
                 continue;
             }
-            int32_t id = existing;
-            if (s.kind == sk::dim && existing >= 0 && syms[size_t(existing)].dimensioned) {
-                error(d.pos, "Duplicate definition: array " + d.name + " already dimensioned");
-                continue;
-            }
-            if (id < 0) id = new_variable(d.name, t, true, declared_as, false, 0, d.pos);
-            {
-                symbol& sym = syms[size_t(id)];
-                sym.dimensioned = true;
-                if (d.shared && cur == 0) sym.shared = true;
-                if (sym.dims >= 0 && sym.dims != int(d.upper.size()))
-                    error(d.pos, "Wrong number of dimensions");
-                sym.dims = int(d.upper.size());
-            }
-            std::string array_name = syms[size_t(id)].cpp;
-            std::string bounds;
-            for (size_t k = 0; k < d.upper.size(); k++) {
-                std::string lo =
-                    d.lower[k] >= 0 ? int32_arg(d.lower[k]) : std::to_string(option_base);
-                bounds += std::string(k ? ", " : "") + lo + ", " + int32_arg(d.upper[k]);
-            }
-            text += stmt_line("kv_dim(" + array_name + ", " +
-                              (s.kind == sk::redim ? "true" : "false") + ", {" + bounds + "});");
+            text += array_declaration(s, d, t, declared_as, fixed, existing);
         }
         if (!text.empty()) framed(s, text);
+    }
+
+    // STRING * n: the length, a constant from 1 to 32767 (0 after a diagnostic).
+    int32_t fixed_length(int32_t e) {
+        const expr& n = prog.exprs[size_t(e)];
+        double v = n.value;
+        bool constant = n.kind == ek::number;
+        if (n.kind == ek::name && !n.has_parens) {
+            int32_t k = find(key_of(n.text, n.suffix, false));
+            if (k >= 0 && syms[size_t(k)].kind == sym_kind::constant &&
+                syms[size_t(k)].const_expr >= 0 &&
+                prog.exprs[size_t(syms[size_t(k)].const_expr)].kind == ek::number) {
+                constant = true;
+                v = prog.exprs[size_t(syms[size_t(k)].const_expr)].value;
+            }
+        }
+        if (!constant || v < 1 || v > 32767 || v != std::floor(v)) {
+            error(n.pos, "Expected: a length from 1 to 32767");
+            return 0;
+        }
+        return int32_t(v);
+    }
+
+    // DIM, REDIM or STATIC of one array: the symbol (made or found), its storage class by the
+    // classic rule, and the statement's text. An array is static when its bounds are constants,
+    // $DYNAMIC is not in force and it lives at module level or in a STATIC procedure (or a
+    // STATIC statement); REDIM, bounds computed at run time and a plain procedure's own arrays
+    // make it dynamic.
+    std::string array_declaration(const stmt& s, const declaration& d, vt t, bool declared_as,
+                                  int32_t fixed, int32_t existing) {
+        if (s.kind == sk::dim && existing >= 0 && syms[size_t(existing)].dimensioned) {
+            error(d.pos, "Duplicate definition: array " + d.name + " already dimensioned");
+            return "";
+        }
+        if (d.upper.size() > 8) {
+            error(d.pos, "Too many dimensions");
+            return "";
+        }
+        int32_t id = existing;
+        if (id < 0)
+            id = new_variable(d.name, t, true, declared_as, s.kind == sk::static_, fixed, d.pos);
+        else if (syms[size_t(id)].fixed_len != fixed) {
+            error(d.pos, "Duplicate definition: " + d.name);
+            return "";
+        }
+        if (d.upper.empty()) return ""; // STATIC a(): declared, dimensioned by a later DIM
+        bool constant_bounds = true;
+        for (size_t k = 0; k < d.upper.size(); k++)
+            if (!constant_expression(d.upper[k]) ||
+                (d.lower[k] >= 0 && !constant_expression(d.lower[k])))
+                constant_bounds = false;
+        {
+            symbol& sym = syms[size_t(id)];
+            bool fresh_array = !sym.dimensioned && sym.implicit_dim.empty();
+            bool local_static = cur != 0 && sym.is_static;
+            if (fresh_array)
+                sym.dynamic = s.kind == sk::redim || meta_dynamic || !constant_bounds ||
+                              (cur != 0 && !local_static);
+            sym.dimensioned = true;
+            if (d.shared && cur == 0) sym.shared = true;
+            if (sym.dims >= 0 && sym.dims != int(d.upper.size()))
+                error(d.pos, "Wrong number of dimensions");
+            sym.dims = int(d.upper.size());
+        }
+        const symbol& sym = syms[size_t(id)];
+        std::vector<std::string> lower, upper;
+        for (size_t k = 0; k < d.upper.size(); k++) {
+            lower.push_back(d.lower[k] >= 0 ? int32_arg(d.lower[k]) : std::to_string(option_base));
+            upper.push_back(int32_arg(d.upper[k]));
+        }
+        std::string call =
+            dim_call(s.kind == sk::redim ? "array_redim" : "array_dim", sym.cpp, lower, upper);
+        // A STATIC procedure's static array keeps its storage and values from call to call.
+        if (cur != 0 && sym.is_static && !sym.dynamic && s.kind != sk::redim)
+            call = "if (" + sym.cpp + ".count == 0) " + call;
+        return stmt_line(call);
     }
 
     bool conflicting_bare(const std::string& name, bool array) const {
@@ -1485,7 +1627,7 @@ struct generator {
                 error(a.pos, "Array not defined");
                 continue;
             }
-            text += stmt_line("kv_erase(" + syms[size_t(id)].cpp + ");");
+            text += stmt_line("array_erase(" + syms[size_t(id)].cpp + ");");
         }
         framed(s, text);
     }
@@ -1648,6 +1790,7 @@ struct generator {
             sym.type = t;
             sym.owner = cur;
             sym.declared_as = true;
+            sym.const_expr = d.init;
             sym.cpp =
                 mangle(cur == 0 ? "k" : "lk", d.name, t) + (cur ? std::to_string(++unique) : "");
             if (t == vt::str) {
@@ -1721,11 +1864,6 @@ struct generator {
         }
         stmt copy = s;
         copy.kind = sk::static_;
-        for (auto& d : copy.decls)
-            if (d.is_array) {
-                error(d.pos, "STATIC arrays are not supported yet");
-                return;
-            }
         dim_statement(copy);
     }
 
@@ -1819,7 +1957,7 @@ struct generator {
             if (param_cpp) param_cpp->push_back(name);
             if (i) out += ", ";
             if (pm.is_array)
-                out += "kv_array<" + cpp_type(t) + ">& " + name;
+                out += "rt_array& " + name;
             else if (t == vt::str || pm.by_value)
                 out += cpp_type(t) + " " + name;
             else
@@ -1881,6 +2019,7 @@ struct generator {
         if (info.index != int32_t(i)) return;
         cur = int32_t(i);
         deftypes = proc_deftypes[i];
+        meta_dynamic = dynamic_before(pr.pos);
         begin_function();
         std::vector<std::string> param_cpp;
         std::string header = signature(pr, info, &param_cpp);
@@ -1935,7 +2074,7 @@ struct generator {
         f += "    if (!frame.ok) return" + fail_value + ";\n";
         f += "    kv_temp_scope temporaries;\n";
         f += "    int32_t jump = 0;\n    bool kv_cond = false;\n    (void)kv_cond;\n";
-        f += locals + body;
+        f += locals + array_setup(cur) + body;
         f += "    goto kv_exit;\n";
         f += dispatch("goto kv_exit;");
         f += "kv_exit:;\n";
@@ -1948,8 +2087,21 @@ struct generator {
         functions += f;
     }
 
+    // $DYNAMIC or $STATIC in force where a procedure starts (the last one above it).
+    bool dynamic_before(source_pos pos) const {
+        bool dynamic = false;
+        for (int32_t id : prog.procs[0].body) {
+            const stmt& s = prog.stmts[size_t(id)];
+            if (s.kind != sk::meta) continue;
+            if (s.pos.file != pos.file || s.pos.line > pos.line) continue;
+            dynamic = s.text == "$DYNAMIC";
+        }
+        return dynamic;
+    }
+
     void generate_module() {
         cur = 0;
+        meta_dynamic = false;
         deftypes = deftype_table{};
         begin_function();
         collect_labels(prog.procs[0].body);
@@ -2009,7 +2161,7 @@ struct generator {
         out += module_locals;
         out += "    if (jump != 0) goto dispatch;\n";
         out += "    program_begin(kv_module);\n";
-        out += entry_init + module_body;
+        out += array_setup(0) + entry_init + module_body;
         out += "    program_fall_off_end(" + std::to_string(last_line) + ");\n";
         out += module_dispatch;
         out += "}\n\nvoid kv_program() {\n    kv_module(0);\n}\n\n} // namespace\n\n";

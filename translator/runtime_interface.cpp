@@ -14,7 +14,6 @@ const char prelude_text[] = R"PRELUDE(#include "runtime/basic_runtime.h"
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,93 +318,6 @@ inline void kv_input_target(int32_t k, uint32_t type, void* variable) {
 inline void kv_input(int32_t count, int32_t end_line) {
     input_statement(count, end_line);
     if (stop_program.load() != 0) park_program_thread();
-}
-
-// ---- arrays ----
-// Elements lie with the first subscript varying fastest, as the old compilers laid them out.
-template <class T> struct kv_array {
-    std::vector<T> data;
-    int32_t dims = 0;
-    int32_t lower[8] = {};
-    int32_t upper[8] = {};
-    T scratch{};
-    bool is_static = false;
-};
-constexpr int64_t kv_array_limit = int64_t(1) << 28;
-template <class T> inline void kv_release(kv_array<T>&) {}
-inline void kv_release(kv_array<rt_str*>& a) {
-    for (rt_str* s : a.data) str_free(s);
-}
-template <class T> inline void kv_fill(kv_array<T>& a, int64_t count) { a.data.assign(size_t(count), T{}); }
-inline void kv_fill(kv_array<rt_str*>& a, int64_t count) {
-    a.data.assign(size_t(count), nullptr);
-    for (auto& s : a.data) s = str_new(0, false);
-}
-template <class T>
-inline void kv_dim(kv_array<T>& a, bool redim, std::initializer_list<int32_t> bounds) {
-    if (pending_error.load() != 0) return;
-    if (a.dims != 0 && !redim) {
-        raise_error(10);
-        return;
-    }
-    int64_t count = 1;
-    int32_t d = 0;
-    for (auto it = bounds.begin(); it != bounds.end(); it += 2, d++) {
-        if (it[1] < it[0]) {
-            raise_error(9);
-            return;
-        }
-        count *= int64_t(it[1]) - it[0] + 1;
-        if (count > kv_array_limit) {
-            raise_error(7);
-            return;
-        }
-    }
-    kv_release(a);
-    d = 0;
-    for (auto it = bounds.begin(); it != bounds.end(); it += 2, d++) {
-        a.lower[d] = it[0];
-        a.upper[d] = it[1];
-    }
-    a.dims = d;
-    kv_fill(a, count);
-}
-template <class T> inline void kv_erase(kv_array<T>& a) {
-    if (pending_error.load() != 0) return;
-    if (a.is_static) {
-        int64_t count = int64_t(a.data.size());
-        kv_release(a);
-        kv_fill(a, count);
-        return;
-    }
-    kv_release(a);
-    a.data.clear();
-    a.dims = 0;
-}
-template <class T> inline T& kv_at(kv_array<T>& a, std::initializer_list<int32_t> index) {
-    if (int32_t(index.size()) != a.dims) {
-        raise_error(9);
-        return a.scratch;
-    }
-    int64_t offset = 0, stride = 1;
-    int32_t d = 0;
-    for (int32_t i : index) {
-        if (i < a.lower[d] || i > a.upper[d]) {
-            raise_error(9);
-            return a.scratch;
-        }
-        offset += (int64_t(i) - a.lower[d]) * stride;
-        stride *= int64_t(a.upper[d]) - a.lower[d] + 1;
-        d++;
-    }
-    return a.data[size_t(offset)];
-}
-template <class T> inline int32_t kv_bound(const kv_array<T>& a, int32_t dim, bool upper) {
-    if (dim < 1 || dim > a.dims) {
-        raise_error(9);
-        return 0;
-    }
-    return upper ? a.upper[dim - 1] : a.lower[dim - 1];
 }
 
 } // namespace
