@@ -505,6 +505,7 @@ struct generator {
         vt second = vt::none;
         if (e.args.size() >= 2) second = expression_type(e.args[1]);
         int b = find_builtin_function(e.text, int(e.args.size()), second);
+        if (b < 0) b = refused_function(e.text);
         if (b < 0) {
             if (e.args.empty() || find_builtin_function(e.text, 0, vt::none) < 0)
                 error(e.pos, "Argument-count mismatch: " + e.text);
@@ -513,6 +514,11 @@ struct generator {
             return value{"int16_t(0)", vt::i16};
         }
         const builtin_function& f = builtin_functions[b];
+        if (!*f.cpp) {
+            error(e.pos, "This function is not supported yet: " + e.text);
+            return value{f.result == vt::str ? "str_new(0, true)" : "int16_t(0)",
+                         f.result == vt::str ? vt::str : vt::i16};
+        }
         std::vector<std::string> args;
         vt first = vt::none;
         for (size_t i = 0; i < e.args.size(); i++) {
@@ -533,6 +539,9 @@ struct generator {
                 break;
             case 'd':
                 args.push_back(convert(v, vt::f64, pos));
+                break;
+            case 'u':
+                args.push_back(colour_arg(v, pos));
                 break;
             default:
                 if (f.real_result) {
@@ -1096,11 +1105,15 @@ struct generator {
             if (s.text == "TIMER")
                 text = "on_timer_gosub(" + convert(v, vt::f64, s.pos) + ", " + std::to_string(id) +
                        ");";
+            else if (s.text == "PLAY")
+                text = "on_play_gosub(" + convert(v, vt::i32, s.pos) + ", " + std::to_string(id) +
+                       ");";
             else
                 text =
                     "on_key_gosub(" + convert(v, vt::i32, s.pos) + ", " + std::to_string(id) + ");";
-        } else if (s.text == "TIMER") {
-            text = std::string("timer_") + verb[s.flag] + "();";
+        } else if (s.text == "TIMER" || s.text == "PLAY") {
+            text = (s.text == "TIMER" ? std::string("timer_") : std::string("play_")) +
+                   verb[s.flag] + "();";
         } else if (s.text == "KEYLINE") {
             text = s.flag == 0 ? "key_on_statement();" : "key_off_statement();";
         } else {
@@ -1742,8 +1755,53 @@ struct generator {
                             source.c + ", " + (s.e[2] >= 0 ? "true" : "false") + ");"));
     }
 
+    // A colour: a 32-bit pattern, so &HFFFF0000 and 4294967295 are the same colour.
+    std::string colour_arg(const value& v, source_pos pos) {
+        if (is_integer(v.t)) return "uint32_t(" + convert(v, vt::i32, pos) + ")";
+        return "kv_colour(" + convert(v, vt::f64, pos) + ")";
+    }
+
+    // The bytes of an array from an element on (or from its first): graphics GET and PUT.
+    std::string array_block(int32_t id) {
+        const expr& e = prog.exprs[size_t(id)];
+        if (e.kind != ek::name) {
+            error(e.pos, "Expected: array");
+            return "kv_bytes{}";
+        }
+        int32_t s = array_symbol(e, int(e.args.size()), false);
+        if (s < 0 || syms[size_t(s)].kind != sym_kind::array) {
+            error(e.pos, "Array not defined");
+            return "kv_bytes{}";
+        }
+        if (syms[size_t(s)].type == vt::str || syms[size_t(s)].type == vt::user) {
+            error(e.pos, "Type mismatch");
+            return "kv_bytes{}";
+        }
+        if (!e.has_parens) return "kv_block(" + syms[size_t(s)].cpp + ")";
+        if (syms[size_t(s)].dims >= 0 && syms[size_t(s)].dims != int(e.args.size()))
+            error(e.pos, "Wrong number of dimensions");
+        return "kv_block(" + syms[size_t(s)].cpp + ", " + subscripts(e) + ")";
+    }
+
+    // CALL ABSOLUTE([arguments,] offset): the arguments go as words, in order.
+    void call_absolute(const stmt& s) {
+        std::string words;
+        size_t n = s.e.size() - 1;
+        for (size_t i = 0; i < n; i++) {
+            value v = numeric(s.e[i]);
+            words += convert(v, vt::i16, pos_of(s.e[i])) + ", ";
+        }
+        std::string offset = int32_arg(s.e[n]);
+        framed(s, stmt_line("{ const int16_t kv_words[] = {" + words + "0}; call_absolute(" +
+                            std::to_string(n) + ", " + offset + ", kv_words); }"));
+    }
+
     void builtin_statement(const stmt& s) {
         const ::builtin_statement& b = builtin_statements[s.builtin];
+        if (b.form && std::strcmp(b.form, "CALL ABSOLUTE") == 0) {
+            call_absolute(s);
+            return;
+        }
         std::vector<std::string> args;
         uint32_t passed = 0;
         size_t count = std::strlen(b.args);
@@ -1759,7 +1817,20 @@ struct generator {
             passed |= 1u << i;
             if (kind == 's')
                 args.push_back(string_value(e).c);
-            else {
+            else if (kind == 'a')
+                args.push_back(array_block(e));
+            else if (kind == 'u') {
+                value v = expression(e);
+                if (v.t == vt::str && b.key == kw::PAINT) {
+                    error(pos_of(e), "PAINT with a tile pattern is not supported yet");
+                    args.push_back("0");
+                } else if (!is_numeric(v.t)) {
+                    if (v.t != vt::none) error(pos_of(e), "Type mismatch");
+                    args.push_back("0");
+                } else {
+                    args.push_back(colour_arg(v, pos_of(e)));
+                }
+            } else {
                 value v = numeric(e);
                 vt t = kind == 'd' ? vt::f64 : kind == 'f' ? vt::f32 : vt::i32;
                 args.push_back(convert(v, t, pos_of(e)));
@@ -1773,6 +1844,10 @@ struct generator {
                 c++;
             } else if (*c == '%' && c[1] == 'p') {
                 text += std::to_string(passed) + "u";
+                c++;
+            } else if (*c == '%' && (c[1] == 'f' || c[1] == 'g')) {
+                int v = c[1] == 'f' ? (s.flag & 0xFF) : s.flag >> 8;
+                text += std::to_string(v) + (c[1] == 'f' ? "u" : "");
                 c++;
             } else {
                 text += *c;

@@ -413,6 +413,95 @@ template <class T> inline int32_t kv_bound(const kv_array<T>& a, int32_t dim, bo
 
 } // namespace
 
+// Helpers of the graphics, sound, keyboard and machine statements.
+const char devices_prelude_text[] = R"PRELUDE(
+namespace {
+
+// A colour written as a number: a 32-bit pattern, negative LONGs included.
+inline uint32_t kv_colour(double v) {
+    if (!(v > -2147483648.5 && v < 4294967295.5)) {
+        raise_error(6);
+        return 0;
+    }
+    return uint32_t(int64_t(std::nearbyint(v)));
+}
+
+// The bytes of a numeric array from one element (or the first) to its end: what graphics GET
+// writes and PUT reads. A bad subscript is error 9 and gives no bytes.
+struct kv_bytes {
+    uint8_t* data = nullptr;
+    size_t size = 0;
+};
+template <class T> inline kv_bytes kv_block(kv_array<T>& a) {
+    if (a.data.empty()) {
+        raise_error(9);
+        return {};
+    }
+    return {reinterpret_cast<uint8_t*>(a.data.data()), a.data.size() * sizeof(T)};
+}
+template <class T> inline kv_bytes kv_block(kv_array<T>& a, std::initializer_list<int32_t> index) {
+    T* element = &kv_at(a, index);
+    if (element == &a.scratch) return {};
+    size_t offset = size_t(element - a.data.data());
+    return {reinterpret_cast<uint8_t*>(element), (a.data.size() - offset) * sizeof(T)};
+}
+inline void kv_gfx_get(float x1, float y1, float x2, float y2, kv_bytes b, uint32_t flags) {
+    if (pending_error.load() != 0) return;
+    if (!b.data) {
+        raise_error(5);
+        return;
+    }
+    gfx_get(x1, y1, x2, y2, b.data, b.size, 0, flags);
+}
+inline void kv_gfx_put(float x, float y, kv_bytes b, int32_t action, uint32_t flags) {
+    if (pending_error.load() != 0) return;
+    if (!b.data) {
+        raise_error(5);
+        return;
+    }
+    gfx_put(x, y, b.data, b.size, action, 0, flags);
+}
+
+// INPUT$(n): n characters from the keyboard, waited for without echo while events are served;
+// INPUT$(n, #f): n bytes of file f.
+inline rt_str* kv_input_chars(int32_t n, int32_t file, bool from_file) {
+    if (pending_error.load() != 0) return str_new(0, true);
+    if (n < 1 || n > 32767) {
+        raise_error(5);
+        return str_new(0, true);
+    }
+    std::string bytes;
+    if (from_file) {
+        int32_t index = text_input_index(file);
+        if (index < 0) return str_new(0, true);
+        while (int32_t(bytes.size()) < n) {
+            int32_t c = read_file_char(index);
+            if (c == file_char_error) return str_new(0, true);
+            if (c == file_char_end) {
+                raise_error(62);
+                return str_new(0, true);
+            }
+            bytes += char(c);
+        }
+    } else {
+        while (int32_t(bytes.size()) < n) {
+            rt_str* key = read_inkey();
+            if (pending_error.load() != 0) return str_new(0, true);
+            if (key->len == 0) {
+                delay_statement(0.005);
+                if (stop_program.load() != 0) park_program_thread();
+                continue;
+            }
+            bytes.append(reinterpret_cast<const char*>(key->data), size_t(key->len));
+        }
+        bytes.resize(size_t(n));
+    }
+    return str_from_text(bytes.data(), int32_t(bytes.size()));
+}
+
+} // namespace
+)PRELUDE";
+
 std::string runtime_prelude() {
-    return prelude_text;
+    return std::string(prelude_text) + devices_prelude_text;
 }
