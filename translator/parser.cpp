@@ -597,6 +597,8 @@ struct parser {
                 return;
             }
             if (cur().kind != tok::name) fail("Expected: procedure name");
+            if (cur().text == "INTERRUPT" || cur().text == "INTERRUPTX")
+                fail("This statement is not supported yet: CALL " + cur().text);
             int32_t id = new_stmt(sk::call, pos);
             st(id).text = cur().text;
             if (cur().suffix) fail("Expected: procedure name");
@@ -1594,8 +1596,25 @@ struct parser {
                 form_statement(body, "DEF SEG", pos, {}, 0, 0);
             return true;
         case kw::PALETTE:
-            fail("This statement is not supported yet: PALETTE (the runtime sets palette "
-                 "entries only by set_palette_entry)");
+            advance();
+            if (accept_kw(kw::USING)) {
+                if (cur().kind != tok::name) fail("Expected: array");
+                form_statement(body, "PALETTE USING", pos, {name_reference(false)}, 0, 0);
+            } else if (at_statement_end()) {
+                form_statement(body, "PALETTE", pos, {}, 0, 0);
+            } else {
+                int32_t attribute = expression();
+                expect_op(",");
+                form_statement(body, "PALETTE", pos, {attribute, expression()}, 1, 0);
+            }
+            return true;
+        case kw::NAME: {
+            advance();
+            int32_t from = expression();
+            expect_kw(kw::AS);
+            form_statement(body, "NAME AS", pos, {from, expression()}, 0, 0);
+            return true;
+        }
         case kw::CLEAR:
             fail("This statement is not supported yet: CLEAR");
         default:
@@ -1679,6 +1698,12 @@ struct parser {
     // Statements written as a name (PLAY, SOUND, OUT, WAIT, PCOPY, ENVIRON) and the runtime's
     // statements called by their own names; false when the name is none of them.
     bool named_statement(std::vector<int32_t>& body, const std::string& name) {
+        static const char* const refused[] = {"BLOAD", "BSAVE", "RUN",   "LPRINT",
+                                              "IOCTL", "PEN",   "STRIG", nullptr};
+        for (const char* const* r = refused; *r; r++)
+            if (name == *r) fail("This statement is not supported yet: " + name);
+        if (name == "INTERRUPT" || name == "INTERRUPTX")
+            fail("This statement is not supported yet: CALL " + name);
         int b = find_named_statement(name);
         if (b < 0) return false;
         builtin_call(body, b);

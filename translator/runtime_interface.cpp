@@ -431,19 +431,20 @@ inline uint32_t kv_colour(double v) {
 struct kv_bytes {
     uint8_t* data = nullptr;
     size_t size = 0;
+    size_t element = 0; // bytes of one element
 };
 template <class T> inline kv_bytes kv_block(kv_array<T>& a) {
     if (a.data.empty()) {
         raise_error(9);
         return {};
     }
-    return {reinterpret_cast<uint8_t*>(a.data.data()), a.data.size() * sizeof(T)};
+    return {reinterpret_cast<uint8_t*>(a.data.data()), a.data.size() * sizeof(T), sizeof(T)};
 }
 template <class T> inline kv_bytes kv_block(kv_array<T>& a, std::initializer_list<int32_t> index) {
     T* element = &kv_at(a, index);
     if (element == &a.scratch) return {};
     size_t offset = size_t(element - a.data.data());
-    return {reinterpret_cast<uint8_t*>(element), (a.data.size() - offset) * sizeof(T)};
+    return {reinterpret_cast<uint8_t*>(element), (a.data.size() - offset) * sizeof(T), sizeof(T)};
 }
 inline void kv_gfx_get(float x1, float y1, float x2, float y2, kv_bytes b, uint32_t flags) {
     if (pending_error.load() != 0) return;
@@ -460,6 +461,74 @@ inline void kv_gfx_put(float x, float y, kv_bytes b, int32_t action, uint32_t fl
         return;
     }
     gfx_put(x, y, b.data, b.size, action, 0, flags);
+}
+
+// PALETTE attribute, colour: on the VGA modes (11 to 13) the colour is 65536 * blue + 256 * green
+// + red with levels 0 to 63, elsewhere one of the 64 EGA colours. -1 leaves the attribute as it
+// is; PALETTE alone puts the mode's own colours back. A 32-bit screen has no palette (error 5).
+inline void kv_palette(int32_t attribute, int32_t colour, bool given) {
+    if (pending_error.load() != 0) return;
+    img_rec* rec = write_image();
+    if (rec->compatible_mode == 32 || !rec->palette) {
+        raise_error(5);
+        return;
+    }
+    if (!given) {
+        set_default_palette(rec);
+        return;
+    }
+    int32_t mode = rec->compatible_mode;
+    bool vga = mode == 11 || mode == 12 || mode == 13;
+    int32_t attributes = mode == 13 ? 256 : mode == 11 || mode == 2 ? 2 : mode == 1 ? 4 : 16;
+    if (attribute < 0 || attribute >= attributes) {
+        raise_error(5);
+        return;
+    }
+    if (colour == -1) return;
+    uint32_t argb = 0;
+    if (vga) {
+        uint32_t r = uint32_t(colour) & 0xFF, g = uint32_t(colour) >> 8 & 0xFF,
+                 b = uint32_t(colour) >> 16 & 0xFF;
+        if (colour < 0 || (uint32_t(colour) >> 24) != 0 || r > 63 || g > 63 || b > 63) {
+            raise_error(5);
+            return;
+        }
+        auto level = [](uint32_t v) { return (v * 255 + 31) / 63; };
+        argb = 0xFF000000u | level(r) << 16 | level(g) << 8 | level(b);
+    } else {
+        if (colour < 0 || colour > 63) {
+            raise_error(5);
+            return;
+        }
+        argb = ega_palette[colour];
+    }
+    set_palette_entry(attribute, argb, 0, 0);
+}
+// PALETTE USING array: one colour per attribute from the INTEGER or LONG elements.
+inline void kv_palette_using(kv_bytes b) {
+    if (pending_error.load() != 0) return;
+    if (!b.data || (b.element != 2 && b.element != 4)) {
+        raise_error(b.data ? 13 : 5);
+        return;
+    }
+    img_rec* rec = write_image();
+    int32_t mode = rec->compatible_mode;
+    int32_t attributes = mode == 13 ? 256 : mode == 11 || mode == 2 ? 2 : mode == 1 ? 4 : 16;
+    if (b.size / b.element < size_t(attributes)) {
+        raise_error(5);
+        return;
+    }
+    for (int32_t i = 0; i < attributes && pending_error.load() == 0; i++) {
+        int32_t colour = 0;
+        if (b.element == 2) {
+            int16_t v;
+            std::memcpy(&v, b.data + size_t(i) * 2, 2);
+            colour = v;
+        } else {
+            std::memcpy(&colour, b.data + size_t(i) * 4, 4);
+        }
+        kv_palette(i, colour, true);
+    }
 }
 
 // INPUT$(n): n characters from the keyboard, waited for without echo while events are served;
