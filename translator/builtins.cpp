@@ -194,16 +194,16 @@ bool is_builtin_function_name(const std::string& name) {
     return false;
 }
 
-int find_builtin_function(const std::string& name, int arg_count, vt second_arg) {
+int find_builtin_function(const std::string& name, const std::vector<vt>& arg_types) {
     int fallback = -1;
     for (int i = 0; i < builtin_function_count; i++) {
         const builtin_function& f = builtin_functions[i];
-        if (name != f.name || int(std::strlen(f.args)) != arg_count) continue;
-        if (arg_count >= 2 && (f.args[1] == 's') != (second_arg == vt::str)) {
-            if (fallback < 0) fallback = i;
-            continue;
-        }
-        return i;
+        if (name != f.name || std::strlen(f.args) != arg_types.size()) continue;
+        bool fits = true;
+        for (size_t k = 0; k < arg_types.size(); k++)
+            if ((f.args[k] == 's') != (arg_types[k] == vt::str)) fits = false;
+        if (fits) return i;
+        if (fallback < 0) fallback = i;
     }
     return fallback;
 }

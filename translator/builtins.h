@@ -13,6 +13,9 @@
 
 #include "translator/ast.h"
 
+#include <string>
+#include <vector>
+
 struct builtin_function {
     const char* name; // upper-case with its suffix: "LEFT$"
     const char* args; // argument kinds in order, "" for none
@@ -39,9 +42,10 @@ extern const int builtin_statement_count;
 
 // True when some built-in function has this name (with its suffix).
 bool is_builtin_function_name(const std::string& name_with_suffix);
-// The entry for name and argument count, with the first argument's type deciding between
-// entries of the same count (STRING$'s second argument); -1 when none fits.
-int find_builtin_function(const std::string& name_with_suffix, int arg_count, vt second_arg);
+// The entry for name and argument count whose string arguments are where the arguments' types
+// have strings (STRING$'s second argument, ENVIRON$ by name or number); else the first entry of
+// that count (its conversions then report the mismatch); -1 when no entry has the count.
+int find_builtin_function(const std::string& name_with_suffix, const std::vector<vt>& arg_types);
 int find_builtin_statement(kw key);
 // A function refused by name (the runtime has no operation for it), whatever its arguments; -1
 // for any other name.

@@ -502,12 +502,13 @@ struct generator {
 
     value builtin(const expr& e) {
         if (e.text == "LBOUND" || e.text == "UBOUND") return bound_function(e);
-        vt second = vt::none;
-        if (e.args.size() >= 2) second = expression_type(e.args[1]);
-        int b = find_builtin_function(e.text, int(e.args.size()), second);
+        std::vector<vt> types;
+        for (int32_t a : e.args)
+            types.push_back(expression_type(a));
+        int b = find_builtin_function(e.text, types);
         if (b < 0) b = refused_function(e.text);
         if (b < 0) {
-            if (e.args.empty() || find_builtin_function(e.text, 0, vt::none) < 0)
+            if (e.args.empty() || find_builtin_function(e.text, {}) < 0)
                 error(e.pos, "Argument-count mismatch: " + e.text);
             else
                 error(e.pos, "Argument-count mismatch: " + e.text);
