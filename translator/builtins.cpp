@@ -83,11 +83,12 @@ const builtin_function builtin_functions[] = {
     // System.
     {"SHELL", "s", vt::i32, "kv_clng(double(shell_function(%1)))"},
     {"TIMER", "d", vt::f64, "timer_seconds(%1, true)"},
-    // Refused by name: the runtime has no operation behind them yet.
-    {"VARPTR", "", vt::i16, ""},
+    // Addresses of variables: the generator writes their calls itself.
+    {"VARPTR", "", vt::i32, ""},
     {"VARPTR$", "", vt::str, ""},
-    {"VARSEG", "", vt::i16, ""},
-    {"SADD", "", vt::i16, ""},
+    {"VARSEG", "", vt::i32, ""},
+    {"SADD", "", vt::i32, ""},
+    // Refused by name: the runtime has no operation behind them yet.
     {"FRE", "", vt::i32, ""},
     {"FILEATTR", "", vt::i32, ""},
     {"ERDEV", "", vt::i16, ""},

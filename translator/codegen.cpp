@@ -353,12 +353,22 @@ struct generator {
         } else if (t == vt::str) {
             if (cur == 0) {
                 globals += "rt_str* " + s.cpp + " = nullptr;\n";
-                entry_init += "    " + s.cpp + " = kv_new_string();\n";
+                entry_init += "    " + s.cpp +
+                              (addressed.count(name) ? " = low_string_variable();\n"
+                                                     : " = kv_new_string();\n");
             } else {
                 locals += std::string(s.is_static ? "    static " : "    ") + "rt_str* " + s.cpp +
                           " = kv_new_string();\n";
                 if (!s.is_static) exit_code += "    str_free(" + s.cpp + ");\n";
             }
+        } else if (cur == 0 && addressed.count(name)) {
+            // VARPTR, VARPTR$ or SADD names it: it lives in the runtime's low area for good.
+            static const char* const homes[] = {"", "low_int_variable", "low_lng_variable",
+                                                "low_sng_variable", "low_dbl_variable"};
+            std::string at = s.cpp + "_at";
+            globals += cpp_type(t) + "* " + at + " = nullptr;\n";
+            entry_init += "    " + at + " = " + homes[int(t)] + "();\n";
+            s.cpp = "(*" + at + ")";
         } else {
             std::string decl = cpp_type(t) + " " + s.cpp + " = 0;";
             if (cur == 0)
@@ -500,8 +510,50 @@ struct generator {
         return value{"int16_t(0)", vt::i16};
     }
 
+    // VARPTR, VARPTR$, SADD and VARSEG of a variable: module-level variables they name live in
+    // the runtime's low area (segment 0x50); any other variable is error 5 when the program runs.
+    value address_function(const expr& e) {
+        const expr* a = e.args.size() == 1 ? &prog.exprs[size_t(e.args[0])] : nullptr;
+        if (!a || a->kind != ek::name) {
+            error(e.pos, "Expected: " + e.text + "(variable)");
+            return value{"int16_t(0)", vt::i16};
+        }
+        if (a->has_parens) {
+            proc_info* info = nullptr;
+            procedure_named(a->text, &info);
+            if (info && info->result != vt::none) {
+                error(a->pos, "Expected: variable, found function " + a->text);
+                return value{"int16_t(0)", vt::i16};
+            }
+        }
+        value v = expression(e.args[0]);
+        if (!v.lvalue) {
+            error(a->pos, "Expected: variable");
+            return value{"int16_t(0)", vt::i16};
+        }
+        bool text = v.t == vt::str;
+        if (e.text == "VARSEG") return value{"int32_t(kv_varseg())", vt::i32};
+        if (e.text == "SADD") {
+            if (!text) error(a->pos, "Type mismatch");
+            return value{text ? "sadd_function(" + v.c + ")" : "0", vt::i32};
+        }
+        if (e.text == "VARPTR")
+            return value{text ? "varptr_string(" + v.c + ")" : "varptr_number(&" + v.c + ")",
+                         vt::i32};
+        // The type bytes DRAW and PLAY read from a reference.
+        const char* type_byte = v.t == vt::i16   ? "2"
+                                : v.t == vt::i32 ? "20"
+                                : v.t == vt::f32 ? "4"
+                                                 : "8";
+        return value{text ? "varptr_text_string(" + v.c + ")"
+                          : "varptr_text_number(" + std::string(type_byte) + ", &" + v.c + ")",
+                     vt::str};
+    }
+
     value builtin(const expr& e) {
         if (e.text == "LBOUND" || e.text == "UBOUND") return bound_function(e);
+        if (e.text == "VARPTR" || e.text == "VARPTR$" || e.text == "SADD" || e.text == "VARSEG")
+            return address_function(e);
         std::vector<vt> types;
         for (int32_t a : e.args)
             types.push_back(expression_type(a));
@@ -2059,7 +2111,20 @@ struct generator {
         return out;
     }
 
+    // Variables whose address the program takes: they are made in the low area.
+    std::set<std::string> addressed;
+    void find_addressed() {
+        for (const expr& e : prog.exprs)
+            if (e.kind == ek::builtin && e.args.size() == 1 &&
+                (e.text == "VARPTR" || e.text == "VARPTR$" || e.text == "SADD" ||
+                 e.text == "VARSEG")) {
+                const expr& a = prog.exprs[size_t(e.args[0])];
+                if (a.kind == ek::name && !a.has_parens) addressed.insert(a.text);
+            }
+    }
+
     std::string run() {
+        find_addressed();
         scopes.resize(prog.procs.size());
         proc_deftypes.resize(prog.procs.size());
         declare_procedures();

@@ -417,6 +417,11 @@ template <class T> inline int32_t kv_bound(const kv_array<T>& a, int32_t dim, bo
 const char devices_prelude_text[] = R"PRELUDE(
 namespace {
 
+// VARSEG: every variable the program can address lives in the low area's segment.
+inline int32_t kv_varseg() {
+    return low_area_segment;
+}
+
 // A colour written as a number: a 32-bit pattern, negative LONGs included.
 inline uint32_t kv_colour(double v) {
     if (!(v > -2147483648.5 && v < 4294967295.5)) {

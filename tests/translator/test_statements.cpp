@@ -47,8 +47,9 @@ const source_and_text refused[] = {
     {"X = CREATE_IMAGE(1, 2)\n", "Argument-count mismatch: CREATE_IMAGE"},
     // What the runtime has no operation for is refused by name, never taken for a variable, an
     // array or a SUB.
-    {"X = VARPTR(Y)\n", "T.BAS:1:5: error: This function is not supported yet: VARPTR"},
-    {"X$ = VARPTR$(Y)\n", "This function is not supported yet: VARPTR$"},
+    {"X = VARPTR(1 + 2)\n", "T.BAS:1:5: error: Expected: VARPTR(variable)"},
+    {"FUNCTION F (A)\nEND FUNCTION\nX = VARPTR(F(1))\n", "Expected: variable, found function F"},
+    {"X = SADD(Y)\n", "Type mismatch"},
     {"PRINT FRE(0)\n", "This function is not supported yet: FRE"},
     {"PRINT FRE(\"\")\n", "This function is not supported yet: FRE"},
     {"PRINT STICK(0)\n", "This function is not supported yet: STICK"},
@@ -140,6 +141,13 @@ const source_and_text accepted[] = {
     {"NAME \"a\" AS \"b\"\n", "name_statement(kv_lit(\"a\", 1), kv_lit(\"b\", 1))"},
     {"RESET\n", "close_statement(0, 0);"},
     {"PRINT TIMER(.01)\n", "timer_seconds("},
+    // A variable whose address is taken lives in the low area from the start.
+    {"X% = 1: P = VARPTR(X%)\n", "g_x__i_at = low_int_variable();"},
+    {"X% = 1: P = VARPTR(X%)\n", "varptr_number(&(*g_x__i_at))"},
+    {"A$ = \"C\": PLAY \"X\" + VARPTR$(A$)\n", "g_a__z = low_string_variable();"},
+    {"A$ = \"C\": PLAY \"X\" + VARPTR$(A$)\n", "varptr_text_string(g_a__z)"},
+    {"N! = 9: DRAW \"R=\" + VARPTR$(N!)\n", "varptr_text_number(4, &(*g_n__s_at))"},
+    {"A$ = \"x\": PRINT SADD(A$); VARSEG(A$)\n", "sadd_function(g_a__z)"},
     // Operations without a classic keyword, by their runtime names.
     {"H& = create_image(64, 48, 32)\n", "create_image((int32_t(int16_t(64))), "},
     {"C& = RGB_FUNCTION(1, 2, 3)\n", "rgb_function("},
