@@ -558,6 +558,9 @@ inline rt_str* kv_input_chars(int32_t n, int32_t file, bool from_file) {
             bytes += char(c);
         }
     } else {
+        // An extended key is two bytes; what one INPUT$ leaves of it the next one takes first.
+        static std::string held;
+        bytes.swap(held);
         while (int32_t(bytes.size()) < n) {
             rt_str* key = read_inkey();
             if (pending_error.load() != 0) return str_new(0, true);
@@ -568,6 +571,7 @@ inline rt_str* kv_input_chars(int32_t n, int32_t file, bool from_file) {
             }
             bytes.append(reinterpret_cast<const char*>(key->data), size_t(key->len));
         }
+        held = bytes.substr(size_t(n));
         bytes.resize(size_t(n));
     }
     return str_from_text(bytes.data(), int32_t(bytes.size()));
