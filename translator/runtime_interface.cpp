@@ -586,7 +586,10 @@ inline rt_str* kv_input_chars(int32_t n, int32_t file, bool from_file) {
         held = bytes.substr(size_t(n));
         bytes.resize(size_t(n));
     }
-    return str_from_text(bytes.data(), int32_t(bytes.size()));
+    // A temporary of its own: str_from_text would only point at these bytes.
+    rt_str* result = str_new(uint32_t(bytes.size()), true);
+    std::memcpy(result->data, bytes.data(), bytes.size());
+    return result;
 }
 
 } // namespace
