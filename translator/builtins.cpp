@@ -169,7 +169,9 @@ const builtin_statement builtin_statements[] = {
     {kw::KEY, "is", "key_define_statement(%1, %2)", 2, "KEY"},
     {kw::KEY, "", "key_list_statement()", 0, "KEY LIST"},
     {kw::DEF, "i", "def_seg_statement(%1, %p != 0)", 0, "DEF SEG"},
-    {kw::CALL, "i", "kv_call_absolute(%1)", 1, "CALL ABSOLUTE"},
+    {kw::CALL, "i", "", 1, "CALL ABSOLUTE"},
+    {kw::CALL, "irr", "call_interrupt(%1, %2, %3)", 3, "CALL INTERRUPT"},
+    {kw::CALL, "irr", "call_interrupt_x(%1, %2, %3)", 3, "CALL INTERRUPTX"},
     // Statements written as names.
     {kw::none, "s", "play_statement(%1)", 1, "PLAY"},
     {kw::none, "dd", "sound_statement(%1, %2)", 2, "SOUND"},

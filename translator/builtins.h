@@ -6,7 +6,9 @@
 // Argument kinds, one character each: s string; i a 32-bit integer (rounded, range-checked);
 // f single; d double; n any number, passed as is (the template then picks by overload); u a
 // colour (a 32-bit pattern: -2147483648 to 4294967295); a an array, or an element of one, whose
-// bytes from there on a statement reads or writes (graphics GET and PUT).
+// bytes from there on a statement reads or writes (graphics GET and PUT); r a TYPE variable
+// whose bytes a statement reads or writes (CALL INTERRUPT's registers), given as its address
+// and its size.
 // Templates name their arguments %1 .. %9; %t is the C++ type of the first argument. A function
 // with an empty template is refused by name (one the runtime has no operation for).
 #pragma once

@@ -1836,6 +1836,17 @@ struct generator {
         return "kv_block(" + syms[size_t(s)].cpp + ", " + subscripts(e) + ")";
     }
 
+    // A TYPE variable as its bytes: "address, size" for a runtime call that reads or writes
+    // them whole.
+    std::string record_bytes(int32_t id) {
+        value v = expression(id);
+        if (v.t != vt::user || !v.lvalue) {
+            if (v.t != vt::none) error(pos_of(id), "Type mismatch");
+            return "nullptr, 0";
+        }
+        return "reinterpret_cast<uint8_t*>(&" + v.c + "), int32_t(sizeof(" + v.c + "))";
+    }
+
     // CALL ABSOLUTE([arguments,] offset): the arguments go as words, in order.
     void call_absolute(const stmt& s) {
         std::string words;
@@ -1872,6 +1883,8 @@ struct generator {
                 args.push_back(string_value(e).c);
             else if (kind == 'a')
                 args.push_back(array_block(e));
+            else if (kind == 'r')
+                args.push_back(record_bytes(e));
             else if (kind == 'u') {
                 value v = expression(e);
                 if (v.t == vt::str && b.key == kw::PAINT) {

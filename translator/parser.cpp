@@ -597,8 +597,18 @@ struct parser {
                 return;
             }
             if (cur().kind != tok::name) fail("Expected: procedure name");
-            if (cur().text == "INTERRUPT" || cur().text == "INTERRUPTX")
-                fail("This statement is not supported yet: CALL " + cur().text);
+            if ((cur().text == "INTERRUPT" || cur().text == "INTERRUPTX") && cur().suffix == 0) {
+                // CALL INTERRUPT(n, in_registers, out_registers): records of register words.
+                bool x = cur().text == "INTERRUPTX";
+                advance();
+                std::vector<int32_t> args = argument_list();
+                if (args.size() != 3)
+                    fail("Argument-count mismatch: CALL " +
+                         std::string(x ? "INTERRUPTX" : "INTERRUPT"));
+                form_statement(body, x ? "CALL INTERRUPTX" : "CALL INTERRUPT", pos, std::move(args),
+                               0, 0);
+                return;
+            }
             int32_t id = new_stmt(sk::call, pos);
             st(id).text = cur().text;
             if (cur().suffix) fail("Expected: procedure name");
@@ -1702,8 +1712,6 @@ struct parser {
                                               "IOCTL", "PEN",   "STRIG", nullptr};
         for (const char* const* r = refused; *r; r++)
             if (name == *r) fail("This statement is not supported yet: " + name);
-        if (name == "INTERRUPT" || name == "INTERRUPTX")
-            fail("This statement is not supported yet: CALL " + name);
         int b = find_named_statement(name);
         if (b < 0) return false;
         builtin_call(body, b);

@@ -57,7 +57,9 @@ const source_and_text refused[] = {
     {"RUN\n", "This statement is not supported yet: RUN"},
     {"CLEAR\n", "This statement is not supported yet: CLEAR"},
     {"DATE$ = \"01-01-1990\"\n", "This statement is not supported yet: DATE$ ="},
-    {"CALL INTERRUPT(&H33, R, R)\n", "This statement is not supported yet: CALL INTERRUPT"},
+    // CALL INTERRUPT takes records of register words, nothing else.
+    {"CALL INTERRUPT(&H33, R, R)\n", "T.BAS:1:22: error: Type mismatch"},
+    {"CALL INTERRUPTX(&H33, R)\n", "Argument-count mismatch: CALL INTERRUPTX"},
     {"ON COM(1) GOSUB 10\n10 RETURN\n", "ON COM is not supported"},
     {"ON STRIG(0) GOSUB 10\n10 RETURN\n", "ON STRIG is not supported"},
     // Only the listed runtime operations are reachable by name.
