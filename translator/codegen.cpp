@@ -369,12 +369,22 @@ struct generator {
         } else if (t == vt::str) {
             if (cur == 0) {
                 globals += "rt_str* " + s.cpp + " = nullptr;\n";
-                entry_init += "    " + s.cpp + " = kv_new_string();\n";
+                entry_init += "    " + s.cpp +
+                              (addressed.count(name) ? " = low_string_variable();\n"
+                                                     : " = kv_new_string();\n");
             } else {
                 locals += std::string(s.is_static ? "    static " : "    ") + "rt_str* " + s.cpp +
                           " = kv_new_string();\n";
                 if (!s.is_static) exit_code += "    str_free(" + s.cpp + ");\n";
             }
+        } else if (cur == 0 && addressed.count(name)) {
+            // VARPTR, VARPTR$ or SADD names it: it lives in the runtime's low area for good.
+            static const char* const homes[] = {"", "low_int_variable", "low_lng_variable",
+                                                "low_sng_variable", "low_dbl_variable"};
+            std::string at = s.cpp + "_at";
+            globals += cpp_type(t) + "* " + at + " = nullptr;\n";
+            entry_init += "    " + at + " = " + homes[int(t)] + "();\n";
+            s.cpp = "(*" + at + ")";
         } else {
             std::string decl = cpp_type(t) + " " + s.cpp + " = 0;";
             if (cur == 0)
@@ -657,20 +667,73 @@ struct generator {
         return value{"int16_t(0)", vt::i16};
     }
 
+    // VARPTR, VARPTR$, SADD and VARSEG of a variable: module-level variables they name live in
+    // the runtime's low area (segment 0x50); any other variable is error 5 when the program runs.
+    value address_function(const expr& e) {
+        const expr* a = e.args.size() == 1 ? &prog.exprs[size_t(e.args[0])] : nullptr;
+        if (!a || a->kind != ek::name) {
+            error(e.pos, "Expected: " + e.text + "(variable)");
+            return value{"int16_t(0)", vt::i16};
+        }
+        if (a->has_parens) {
+            proc_info* info = nullptr;
+            procedure_named(a->text, &info);
+            if (info && info->result != vt::none) {
+                error(a->pos, "Expected: variable, found function " + a->text);
+                return value{"int16_t(0)", vt::i16};
+            }
+        }
+        value v = expression(e.args[0]);
+        if (!v.lvalue) {
+            error(a->pos, "Expected: variable");
+            return value{"int16_t(0)", vt::i16};
+        }
+        bool text = v.t == vt::str;
+        if (e.text == "VARSEG") return value{"int32_t(kv_varseg())", vt::i32};
+        if (e.text == "SADD") {
+            if (!text) error(a->pos, "Type mismatch");
+            return value{text ? "sadd_function(" + v.c + ")" : "0", vt::i32};
+        }
+        if (e.text == "VARPTR")
+            return value{text ? "varptr_string(" + v.c + ")" : "varptr_number(&" + v.c + ")",
+                         vt::i32};
+        if (v.t == vt::user) {
+            error(a->pos, "Type mismatch");
+            return value{"str_new(0, true)", vt::str};
+        }
+        // The type bytes DRAW and PLAY read from a reference.
+        const char* type_byte = v.t == vt::i16   ? "2"
+                                : v.t == vt::i32 ? "20"
+                                : v.t == vt::f32 ? "4"
+                                                 : "8";
+        return value{text ? "varptr_text_string(" + v.c + ")"
+                          : "varptr_text_number(" + std::string(type_byte) + ", &" + v.c + ")",
+                     vt::str};
+    }
+
     value builtin(const expr& e) {
         if (e.text == "LBOUND" || e.text == "UBOUND") return bound_function(e);
         if (e.text == "LEN" && e.args.size() == 1) return len_function(e);
-        vt second = vt::none;
-        if (e.args.size() >= 2) second = expression_type(e.args[1]);
-        int b = find_builtin_function(e.text, int(e.args.size()), second);
+        if (e.text == "VARPTR" || e.text == "VARPTR$" || e.text == "SADD" || e.text == "VARSEG")
+            return address_function(e);
+        std::vector<vt> types;
+        for (int32_t a : e.args)
+            types.push_back(expression_type(a));
+        int b = find_builtin_function(e.text, types);
+        if (b < 0) b = refused_function(e.text);
         if (b < 0) {
-            if (e.args.empty() || find_builtin_function(e.text, 0, vt::none) < 0)
+            if (e.args.empty() || find_builtin_function(e.text, {}) < 0)
                 error(e.pos, "Argument-count mismatch: " + e.text);
             else
                 error(e.pos, "Argument-count mismatch: " + e.text);
             return value{"int16_t(0)", vt::i16};
         }
         const builtin_function& f = builtin_functions[b];
+        if (!*f.cpp) {
+            error(e.pos, "This function is not supported yet: " + e.text);
+            return value{f.result == vt::str ? "str_new(0, true)" : "int16_t(0)",
+                         f.result == vt::str ? vt::str : vt::i16};
+        }
         std::vector<std::string> args;
         vt first = vt::none;
         for (size_t i = 0; i < e.args.size(); i++) {
@@ -691,6 +754,9 @@ struct generator {
                 break;
             case 'd':
                 args.push_back(convert(v, vt::f64, pos));
+                break;
+            case 'u':
+                args.push_back(colour_arg(v, pos));
                 break;
             default:
                 if (f.real_result) {
@@ -1410,11 +1476,15 @@ struct generator {
             if (s.text == "TIMER")
                 text = "on_timer_gosub(" + convert(v, vt::f64, s.pos) + ", " + std::to_string(id) +
                        ");";
+            else if (s.text == "PLAY")
+                text = "on_play_gosub(" + convert(v, vt::i32, s.pos) + ", " + std::to_string(id) +
+                       ");";
             else
                 text =
                     "on_key_gosub(" + convert(v, vt::i32, s.pos) + ", " + std::to_string(id) + ");";
-        } else if (s.text == "TIMER") {
-            text = std::string("timer_") + verb[s.flag] + "();";
+        } else if (s.text == "TIMER" || s.text == "PLAY") {
+            text = (s.text == "TIMER" ? std::string("timer_") : std::string("play_")) +
+                   verb[s.flag] + "();";
         } else if (s.text == "KEYLINE") {
             text = s.flag == 0 ? "key_on_statement();" : "key_off_statement();";
         } else {
@@ -2128,8 +2198,64 @@ struct generator {
                             source.c + ", " + (s.e[2] >= 0 ? "true" : "false") + ");"));
     }
 
+    // A colour: a 32-bit pattern, so &HFFFF0000 and 4294967295 are the same colour.
+    std::string colour_arg(const value& v, source_pos pos) {
+        if (is_integer(v.t)) return "uint32_t(" + convert(v, vt::i32, pos) + ")";
+        return "kv_colour(" + convert(v, vt::f64, pos) + ")";
+    }
+
+    // The bytes of an array from an element on (or from its first): graphics GET and PUT.
+    std::string array_block(int32_t id) {
+        const expr& e = prog.exprs[size_t(id)];
+        if (e.kind != ek::name) {
+            error(e.pos, "Expected: array");
+            return "kv_bytes{}";
+        }
+        int32_t s = array_symbol(e, int(e.args.size()), false);
+        if (s < 0 || syms[size_t(s)].kind != sym_kind::array) {
+            error(e.pos, "Array not defined");
+            return "kv_bytes{}";
+        }
+        if (syms[size_t(s)].type == vt::str || syms[size_t(s)].type == vt::user) {
+            error(e.pos, "Type mismatch");
+            return "kv_bytes{}";
+        }
+        if (!e.has_parens) return "kv_block(" + syms[size_t(s)].cpp + ")";
+        if (syms[size_t(s)].dims >= 0 && syms[size_t(s)].dims != int(e.args.size()))
+            error(e.pos, "Wrong number of dimensions");
+        return "kv_block(" + syms[size_t(s)].cpp + ", {" + subscripts(e) + "})";
+    }
+
+    // A TYPE variable as its bytes: "address, size" for a runtime call that reads or writes
+    // them whole.
+    std::string record_bytes(int32_t id) {
+        value v = expression(id);
+        if (v.t != vt::user || !v.lvalue) {
+            if (v.t != vt::none) error(pos_of(id), "Type mismatch");
+            return "nullptr, 0";
+        }
+        return "reinterpret_cast<uint8_t*>(&" + v.c + "), int32_t(sizeof(" + v.c + "))";
+    }
+
+    // CALL ABSOLUTE([arguments,] offset): the arguments go as words, in order.
+    void call_absolute(const stmt& s) {
+        std::string words;
+        size_t n = s.e.size() - 1;
+        for (size_t i = 0; i < n; i++) {
+            value v = numeric(s.e[i]);
+            words += convert(v, vt::i16, pos_of(s.e[i])) + ", ";
+        }
+        std::string offset = int32_arg(s.e[n]);
+        framed(s, stmt_line("{ const int16_t kv_words[] = {" + words + "0}; call_absolute(" +
+                            std::to_string(n) + ", " + offset + ", kv_words); }"));
+    }
+
     void builtin_statement(const stmt& s) {
         const ::builtin_statement& b = builtin_statements[s.builtin];
+        if (b.form && std::strcmp(b.form, "CALL ABSOLUTE") == 0) {
+            call_absolute(s);
+            return;
+        }
         std::vector<std::string> args;
         uint32_t passed = 0;
         size_t count = std::strlen(b.args);
@@ -2145,7 +2271,22 @@ struct generator {
             passed |= 1u << i;
             if (kind == 's')
                 args.push_back(string_value(e).c);
-            else {
+            else if (kind == 'a')
+                args.push_back(array_block(e));
+            else if (kind == 'r')
+                args.push_back(record_bytes(e));
+            else if (kind == 'u') {
+                value v = expression(e);
+                if (v.t == vt::str && b.key == kw::PAINT) {
+                    error(pos_of(e), "PAINT with a tile pattern is not supported yet");
+                    args.push_back("0");
+                } else if (!is_numeric(v.t)) {
+                    if (v.t != vt::none) error(pos_of(e), "Type mismatch");
+                    args.push_back("0");
+                } else {
+                    args.push_back(colour_arg(v, pos_of(e)));
+                }
+            } else {
                 value v = numeric(e);
                 vt t = kind == 'd' ? vt::f64 : kind == 'f' ? vt::f32 : vt::i32;
                 args.push_back(convert(v, t, pos_of(e)));
@@ -2159,6 +2300,10 @@ struct generator {
                 c++;
             } else if (*c == '%' && c[1] == 'p') {
                 text += std::to_string(passed) + "u";
+                c++;
+            } else if (*c == '%' && (c[1] == 'f' || c[1] == 'g')) {
+                int v = c[1] == 'f' ? (s.flag & 0xFF) : s.flag >> 8;
+                text += std::to_string(v) + (c[1] == 'f' ? "u" : "");
                 c++;
             } else {
                 text += *c;
@@ -2391,7 +2536,20 @@ struct generator {
         return out;
     }
 
+    // Variables whose address the program takes: they are made in the low area.
+    std::set<std::string> addressed;
+    void find_addressed() {
+        for (const expr& e : prog.exprs)
+            if (e.kind == ek::builtin && e.args.size() == 1 &&
+                (e.text == "VARPTR" || e.text == "VARPTR$" || e.text == "SADD" ||
+                 e.text == "VARSEG")) {
+                const expr& a = prog.exprs[size_t(e.args[0])];
+                if (a.kind == ek::name && !a.has_parens) addressed.insert(a.text);
+            }
+    }
+
     std::string run() {
+        find_addressed();
         scopes.resize(prog.procs.size());
         proc_deftypes.resize(prog.procs.size());
         records = lay_out_records(prog, diags);
