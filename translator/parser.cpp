@@ -955,7 +955,7 @@ struct parser {
                     break;
                 }
                 // A member after an element, a(1).x, is still the target.
-                bool member = toks[i - 1].kind == tok::op && toks[i - 1].text == ".";
+                bool member = i > p && toks[i - 1].kind == tok::op && toks[i - 1].text == ".";
                 if (nest == 0 && i > p && x.kind != tok::op && !member) break;
                 if (nest == 0 && i > p && x.kind == tok::op && x.text != "(" && x.text != ")" &&
                     x.text != ".")
