@@ -2234,7 +2234,21 @@ struct generator {
             if (v.t != vt::none) error(pos_of(id), "Type mismatch");
             return "nullptr, 0";
         }
+        // A record of INTEGERs lies in memory exactly as in its packed layout; any other would
+        // hand the runtime padding where it expects registers.
+        if (!integers_only(v.type_index)) {
+            error(pos_of(id), "Type mismatch: the registers are a TYPE of INTEGER elements");
+            return "nullptr, 0";
+        }
         return "reinterpret_cast<uint8_t*>(&" + v.c + "), int32_t(sizeof(" + v.c + "))";
+    }
+
+    bool integers_only(int32_t type_index) const {
+        if (type_index < 0) return false;
+        for (const record_field& f : records[size_t(type_index)].fields)
+            if (f.type != vt::i16 && !(f.type == vt::user && integers_only(f.type_index)))
+                return false;
+        return true;
     }
 
     // CALL ABSOLUTE([arguments,] offset): the arguments go as words, in order.

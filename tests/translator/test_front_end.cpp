@@ -77,6 +77,8 @@ const refused_case refused[] = {
     {"FIELD #1, 4 AS X\n", "T.BAS:1:16: error: Type mismatch"},
     {"LSET X = \"a\"\n", "T.BAS:1:1: error: Type mismatch"},
     {"COMMON SHARED X\n", "T.BAS:1:1: error: This statement is not supported yet"},
+    {"TYPE R\nAX AS INTEGER\nBX AS LONG\nEND TYPE\nDIM A AS R\nCALL INTERRUPT(&H21, A, A)\n",
+     "T.BAS:6:22: error: Type mismatch: the registers are a TYPE of INTEGER elements"},
 };
 
 TEST(TranslatorRefuses, ClassicMessagesAtTheirPlace) {
