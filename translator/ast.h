@@ -89,7 +89,14 @@ enum class sk : uint8_t {
     close,       // e: file numbers (none: every file)
     event_on,    // text: TIMER or KEY; e[0] the key number or -1; flag 0 ON, 1 OFF, 2 STOP
     on_event,    // text: TIMER or KEY; e[0] seconds or key number; targets[0] handler
-    nothing,     // an empty statement (a lone ':' or a skipped declaration)
+    get_put,     // file GET / PUT: flag 0 GET, 1 PUT; e[0] number, e[1] position or -1,
+                 // e[2] variable or -1 (the FIELD buffer)
+    field,       // FIELD: e[0] number, then pairs of width and string variable
+    lset,        // LSET / RSET: flag 0 LSET, 1 RSET; e[0] target, e[1] source
+    lock,    // LOCK / UNLOCK: flag 0 LOCK, 1 UNLOCK; e[0] number, e[1] start, e[2] end (-1 absent)
+    seek,    // SEEK statement: e[0] number, e[1] position
+    chain,   // CHAIN: e[0] the program (and its arguments)
+    nothing, // an empty statement (a lone ':' or a skipped declaration)
 };
 
 struct print_item {

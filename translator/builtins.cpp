@@ -42,7 +42,7 @@ const builtin_function builtin_functions[] = {
     {"STRING$", "is", vt::str, "kv_string_of(%1, %2)"},
     {"HEX$", "n", vt::str, "kv_hex(%1)"},
     {"OCT$", "n", vt::str, "kv_oct(%1)"},
-    {"MKI$", "i", vt::str, "pack_word(uint32_t(kv_cint(%1)))"},
+    {"MKI$", "i", vt::str, "pack_word(uint32_t(uint16_t(kv_i16(%1))))"},
     {"MKL$", "i", vt::str, "pack_int32(%1)"},
     {"MKS$", "f", vt::str, "pack_single(%1)"},
     {"MKD$", "d", vt::str, "pack_double(%1)"},

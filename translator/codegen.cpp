@@ -3,6 +3,7 @@
 #include "translator/codegen.h"
 
 #include "translator/builtins.h"
+#include "translator/records.h"
 #include "translator/runtime_interface.h"
 #include "translator/symbols.h"
 
@@ -20,6 +21,9 @@ struct value {
     vt t = vt::none;
     bool lvalue = false; // c names storage that a reference parameter may point at
     int32_t symbol = -1;
+    int32_t type_index = -1; // a record's type
+    std::string bytes{};     // a fixed-length string's storage (uint8_t*), for GET and PUT
+    int32_t fixed_len = 0;   // and its length
 };
 
 struct proc_info {
@@ -133,6 +137,7 @@ struct generator {
         : prog(p), options(o), diags(d) {}
 
     std::vector<symbol> syms;
+    std::vector<record_layout> records;
     std::vector<std::map<std::string, int32_t>> scopes; // per procedure: key -> symbol
     std::map<std::string, proc_info> procs;             // by bare upper-case name
     std::vector<deftype_table> proc_deftypes; // the DEFtype table each procedure starts with
@@ -312,7 +317,8 @@ struct generator {
 
     // Declares storage for a new variable or array of the current procedure.
     int32_t new_variable(const std::string& name, vt t, bool array, bool declared_as,
-                         bool is_static, int32_t fixed_len, source_pos pos) {
+                         bool is_static, int32_t fixed_len, source_pos pos,
+                         int32_t type_index = -1) {
         symbol s;
         s.kind = array ? sym_kind::array : sym_kind::variable;
         s.name = name;
@@ -323,8 +329,9 @@ struct generator {
         s.is_static = is_static || (cur != 0 && prog.procs[size_t(cur)].is_static);
         std::string prefix = cur == 0 ? (array ? "ga" : "g") : (array ? "la" : "l");
         s.cpp = mangle(prefix, name, t);
-        if (t == vt::user) {
-            error(pos, "TYPE variables are not supported yet");
+        s.type_index = type_index;
+        if (t == vt::user && type_index < 0) {
+            error(pos, "Type not defined");
             t = vt::i16;
             s.type = t;
         }
@@ -340,6 +347,12 @@ struct generator {
                 locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
                 if (!s.is_static) exit_code += "    array_release(" + s.cpp + ");\n";
             }
+        } else if (t == vt::user) {
+            std::string decl = record_cpp(type_index) + " " + s.cpp + "{};";
+            if (cur == 0)
+                globals += decl + "\n";
+            else
+                locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
         } else if (t == vt::str && fixed_len > 0) {
             std::string n = std::to_string(fixed_len);
             std::string buffer = s.cpp + "_bytes";
@@ -390,6 +403,11 @@ struct generator {
         v.lvalue = true;
         v.symbol = id;
         v.c = (s.is_param && s.by_reference && s.type != vt::str) ? "(*" + s.cpp + ")" : s.cpp;
+        v.type_index = s.type_index;
+        if (s.type == vt::str && s.fixed_len > 0 && !s.is_param) {
+            v.bytes = s.cpp + "_bytes";
+            v.fixed_len = s.fixed_len;
+        }
         if (s.kind == sym_kind::constant) {
             v.lvalue = false;
             v.c = s.cpp;
@@ -500,8 +518,61 @@ struct generator {
     }
 
     std::string record_cpp(int32_t type_index) const {
-        if (type_index < 0 || size_t(type_index) >= prog.types.size()) return "kv_no_record";
-        return mangle("ty", prog.types[size_t(type_index)].name, vt::none);
+        if (type_index < 0 || size_t(type_index) >= records.size()) return "int16_t";
+        return records[size_t(type_index)].cpp;
+    }
+
+    // A type named in AS: its index, or -1 after "Type not defined".
+    int32_t type_named(const std::string& name, source_pos pos) {
+        int32_t k = find_record(records, name);
+        if (k < 0) error(pos, "Type not defined: " + name);
+        return k;
+    }
+
+    // An element of a record value: a.b, with the record's storage as its own.
+    value member(const value& base, const std::string& name, source_pos pos) {
+        if (base.t != vt::user || base.type_index < 0) {
+            if (base.t != vt::none) error(pos, "Type mismatch");
+            return value{"int16_t(0)", vt::none};
+        }
+        const record_field* f = find_field(records[size_t(base.type_index)], name);
+        if (!f) {
+            error(pos, "Element not defined: " + name);
+            return value{"int16_t(0)", vt::none};
+        }
+        value v;
+        v.t = f->type;
+        v.type_index = f->type_index;
+        v.lvalue = base.lvalue;
+        std::string m = base.c + "." + f->cpp;
+        if (f->type == vt::str) {
+            v.c = "str_fixed(" + m + ", " + std::to_string(f->fixed_len) + ", true)";
+            v.bytes = m;
+            v.fixed_len = f->fixed_len;
+        } else {
+            v.c = m;
+        }
+        return v;
+    }
+
+    // A dotted name whose first part is a record variable: P.X.Y is members of P. Any other
+    // dotted name is an ordinary variable, as in the old listings.
+    bool record_path(const expr& e, value& out) {
+        size_t dot = e.text.find('.');
+        if (dot == std::string::npos || e.has_parens) return false;
+        int32_t s = find(e.text.substr(0, dot) + " ");
+        if (s < 0 || syms[size_t(s)].type != vt::user || syms[size_t(s)].kind != sym_kind::variable)
+            return false;
+        value v = symbol_value(s);
+        size_t start = dot + 1;
+        for (;;) {
+            size_t next = e.text.find('.', start);
+            v = member(v, e.text.substr(start, next - start), e.pos);
+            if (next == std::string::npos || v.t == vt::none) break;
+            start = next + 1;
+        }
+        out = v;
+        return true;
     }
 
     // ---- expressions -------------------------------------------------------------------------
@@ -525,8 +596,7 @@ struct generator {
         case ek::name:
             return name_value(id, false);
         case ek::member:
-            error(e.pos, "TYPE variables are not supported yet");
-            return value{"int16_t(0)", vt::i16};
+            return member(expression(e.args[0]), e.text, e.pos);
         }
         return value{"int16_t(0)", vt::i16};
     }
@@ -560,7 +630,10 @@ struct generator {
             }
             return value{"int16_t(" + it->second + "(" + a.c + ", " + b.c + "))", vt::i16};
         }
-        if (!is_numeric(a.t) || !is_numeric(b.t)) return value{"int16_t(0)", vt::i16};
+        if (!is_numeric(a.t) || !is_numeric(b.t)) {
+            if (a.t == vt::user || b.t == vt::user) error(e.pos, "Type mismatch");
+            return value{"int16_t(0)", vt::i16};
+        }
         if (relational) {
             vt t = promote(a.t, b.t);
             std::string cop = op == "=" ? "==" : op == "<>" ? "!=" : op;
@@ -624,6 +697,10 @@ struct generator {
         if (e.text == "VARPTR")
             return value{text ? "varptr_string(" + v.c + ")" : "varptr_number(&" + v.c + ")",
                          vt::i32};
+        if (v.t == vt::user) {
+            error(a->pos, "Type mismatch");
+            return value{"str_new(0, true)", vt::str};
+        }
         // The type bytes DRAW and PLAY read from a reference.
         const char* type_byte = v.t == vt::i16   ? "2"
                                 : v.t == vt::i32 ? "20"
@@ -636,6 +713,7 @@ struct generator {
 
     value builtin(const expr& e) {
         if (e.text == "LBOUND" || e.text == "UBOUND") return bound_function(e);
+        if (e.text == "LEN" && e.args.size() == 1) return len_function(e);
         if (e.text == "VARPTR" || e.text == "VARPTR$" || e.text == "SADD" || e.text == "VARSEG")
             return address_function(e);
         std::vector<vt> types;
@@ -741,6 +819,21 @@ struct generator {
         }
     }
 
+    // LEN of a string, of a record (its bytes in a file) or of a numeric variable (its size).
+    value len_function(const expr& e) {
+        value v = expression(e.args[0]);
+        if (v.t == vt::str) return value{"kv_len(" + v.c + ")", vt::i32};
+        if (v.t == vt::user && v.type_index >= 0)
+            return value{"int32_t(" + std::to_string(records[size_t(v.type_index)].size) + ")",
+                         vt::i32};
+        if (is_numeric(v.t) && v.lvalue) {
+            int size = v.t == vt::i16 ? 2 : v.t == vt::f64 ? 8 : 4;
+            return value{"int32_t(" + std::to_string(size) + ")", vt::i32};
+        }
+        if (v.t != vt::none) error(pos_of(e.args[0]), "Type mismatch");
+        return value{"int32_t(0)", vt::i32};
+    }
+
     value bound_function(const expr& e) {
         if (e.args.empty() || e.args.size() > 2 || prog.exprs[size_t(e.args[0])].kind != ek::name) {
             error(e.pos, "Expected: " + e.text + "(array [, dimension])");
@@ -786,6 +879,11 @@ struct generator {
             error(e.pos, "Function not defined: " + e.text);
             return value{"int16_t(0)", vt::i16};
         }
+        value path;
+        if (record_path(e, path)) {
+            if (as_target && !path.lvalue && path.t != vt::none) error(e.pos, "Expected: variable");
+            return path;
+        }
         if (e.has_parens) {
             int32_t s = array_symbol(e, int(e.args.size()), true);
             if (syms[size_t(s)].dims < 0)
@@ -799,9 +897,14 @@ struct generator {
             // Subscripts may declare variables of their own: take the symbol's fields first.
             value v;
             v.t = syms[size_t(s)].type;
+            v.type_index = syms[size_t(s)].type_index;
             v.lvalue = true;
             std::string subs = subscripts(e);
             v.c = element_access(syms[size_t(s)], syms[size_t(s)].cpp, subs);
+            if (v.t == vt::str && syms[size_t(s)].fixed_len > 0) {
+                v.bytes = "array_element(" + syms[size_t(s)].cpp + ", " + subs + ")";
+                v.fixed_len = syms[size_t(s)].fixed_len;
+            }
             return v;
         }
         std::string key = key_of(e.text, e.suffix, false);
@@ -841,13 +944,24 @@ struct generator {
                     error(a.pos, "Parameter type mismatch: an array is expected");
                     continue;
                 }
-                if (syms[size_t(s)].type != param_type(pm) || syms[size_t(s)].fixed_len != 0)
+                if (syms[size_t(s)].type != param_type(pm) || syms[size_t(s)].fixed_len != 0 ||
+                    syms[size_t(s)].type_index != param_type_index(pm))
                     error(a.pos, "Parameter type mismatch");
                 out += syms[size_t(s)].cpp;
                 continue;
             }
             vt t = param_type(pm);
             value v = expression(args[i]);
+            if (t == vt::user || v.t == vt::user) {
+                // A record goes by reference only: the procedure works on the caller's record.
+                if (t != v.t || v.type_index != param_type_index(pm) || !v.lvalue) {
+                    error(a.pos, "Parameter type mismatch");
+                    out += "nullptr";
+                } else {
+                    out += "&" + v.c;
+                }
+                continue;
+            }
             if (t == vt::str) {
                 if (v.t != vt::str) error(a.pos, "Parameter type mismatch");
                 out += v.t == vt::str ? v.c : "empty_string";
@@ -873,6 +987,9 @@ struct generator {
     vt param_type(const param& pm) const {
         if (pm.type != vt::none) return pm.type;
         return implicit_type(pm.name, pm.suffix);
+    }
+    int32_t param_type_index(const param& pm) const {
+        return pm.type == vt::user ? find_record(records, pm.type_name) : -1;
     }
 
     // ---- statements --------------------------------------------------------------------------
@@ -911,6 +1028,15 @@ struct generator {
             return 1;
         case sk::open:
             return 4;
+        case sk::get_put:
+        case sk::lock:
+            return 3;
+        case sk::lset:
+        case sk::seek:
+            return 2;
+        case sk::field:
+        case sk::chain:
+            return 1;
         case sk::let:
         case sk::swap:
             return 2;
@@ -1006,6 +1132,31 @@ struct generator {
             return;
         case sk::close:
             close_statement(s);
+            return;
+        case sk::get_put:
+            get_put_statement(s);
+            return;
+        case sk::field:
+            field_statement(s);
+            return;
+        case sk::lset:
+            lset_statement(s);
+            return;
+        case sk::lock: {
+            std::string range = s.e[1] >= 0 ? "int64_t(" + int32_arg(s.e[1]) + ")" : "int64_t(0)";
+            range += s.e[2] >= 0 ? ", int64_t(" + int32_arg(s.e[2]) + ")" : ", int64_t(0)";
+            int passed = (s.e[1] >= 0 ? 1 : 0) | (s.e[2] >= 0 ? 2 : 0);
+            framed(s, stmt_line(std::string(s.flag ? "unlock_statement(" : "lock_statement(") +
+                                int32_arg(s.e[0]) + ", " + range + ", " + std::to_string(passed) +
+                                ");"));
+            return;
+        }
+        case sk::seek:
+            framed(s, stmt_line("seek_statement(" + int32_arg(s.e[0]) + ", int64_t(" +
+                                int32_arg(s.e[1]) + "));"));
+            return;
+        case sk::chain:
+            framed(s, stmt_line("chain_statement(" + string_value(s.e[0]).c + ");"));
             return;
         case sk::on_event:
         case sk::event_on:
@@ -1104,7 +1255,8 @@ struct generator {
                                   int32_arg(item.tab) + ");");
             } else if (item.value >= 0) {
                 value v = expression(item.value);
-                if (v.t != vt::none) text += stmt_line("kv_print(" + v.c + ");");
+                if (v.t == vt::user) error(pos_of(item.value), "Type mismatch");
+                if (v.t != vt::none && v.t != vt::user) text += stmt_line("kv_print(" + v.c + ");");
             }
             if (item.separator == ',') text += stmt_line("print_comma();");
             newline = item.separator == 0;
@@ -1135,6 +1287,8 @@ struct generator {
                 else if (is_numeric(v.t))
                     text += stmt_line("print_to_file(kv_file, kv_str(" + v.c + "), 1, " + zone +
                                       ", " + end + ");");
+                else if (v.t == vt::user)
+                    error(pos_of(item.value), "Type mismatch");
             } else {
                 text += stmt_line("print_to_file(kv_file, empty_string, 0, " + zone + ", " + end +
                                   ");");
@@ -1173,6 +1327,7 @@ struct generator {
                     call = "using_double";
                     break;
                 default:
+                    if (v.t == vt::user) error(pos_of(item.value), "Type mismatch");
                     continue;
                 }
                 text += stmt_line("kv_at = " + call + "(kv_template, kv_at, " + v.c + ", kv_out);");
@@ -1197,6 +1352,7 @@ struct generator {
         for (const print_item& item : s.items) {
             if (item.value < 0) continue;
             value v = expression(item.value);
+            if (v.t == vt::user) error(pos_of(item.value), "Type mismatch");
             if (v.t != vt::str && !is_numeric(v.t)) continue;
             if (!first) text += stmt_line("kv_out = str_concat(kv_out, kv_lit(\",\", 1));");
             first = false;
@@ -1220,6 +1376,77 @@ struct generator {
                             std::to_string((s.flag >> 4) & 15) + ", " +
                             std::to_string((s.flag >> 8) & 15) + ", " + number + ", " + length +
                             ", " + given + ");"));
+    }
+
+    // GET and PUT of files: the FIELD buffer's record, or a variable in its classic bytes (a
+    // record packed, a number little-endian, a fixed-length string as it is, a variable-length
+    // string with its length in a random file).
+    void get_put_statement(const stmt& s) {
+        bool put = s.flag == 1;
+        std::string number = int32_arg(s.e[0]);
+        std::string at = s.e[1] >= 0 ? "int64_t(" + int32_arg(s.e[1]) + ")" : "int64_t(0)";
+        std::string given = s.e[1] >= 0 ? "1" : "0";
+        std::string args = number + ", " + at + ", " + given;
+        if (s.e[2] < 0) {
+            framed(s, stmt_line(std::string(put ? "put_record(" : "get_record(") + args + ");"));
+            return;
+        }
+        value v = expression_target(s.e[2]);
+        std::string text;
+        if (v.t == vt::user && v.type_index >= 0) {
+            std::string size = std::to_string(records[size_t(v.type_index)].size);
+            text = std::string(put ? "kv_put_record(" : "kv_get_record(") + args + ", " + v.c +
+                   ", " + size + ");";
+        } else if (is_numeric(v.t)) {
+            text =
+                std::string(put ? "kv_put_number(" : "kv_get_number(") + args + ", " + v.c + ");";
+        } else if (v.t == vt::str && !v.bytes.empty()) {
+            text = std::string(put ? "put_variable(" : "get_variable(") + number + ", " + at +
+                   ", " + v.bytes + ", " + std::to_string(v.fixed_len) + ", " + given + ");";
+        } else if (v.t == vt::str) {
+            text = std::string(put ? "put_string(" : "get_string(") + number + ", " + at + ", " +
+                   v.c + ", " + given + ");";
+        } else {
+            if (v.t != vt::none) error(s.pos, "Type mismatch");
+            return;
+        }
+        framed(s, stmt_line(text));
+    }
+
+    // FIELD #n, w AS v$, ...: each string tied to its slice of the file's record buffer. Only
+    // variable-length strings can follow a slice (the runtime refuses others with error 5).
+    void field_statement(const stmt& s) {
+        std::string text = stmt_line("field_start(" + int32_arg(s.e[0]) + ");");
+        for (size_t k = 1; k + 1 < s.e.size(); k += 2) {
+            std::string width = int32_arg(s.e[k]);
+            value v = expression_target(s.e[k + 1]);
+            if (v.t != vt::str) {
+                if (v.t != vt::none) error(pos_of(s.e[k + 1]), "Type mismatch");
+                continue;
+            }
+            text += stmt_line("field_add(" + v.c + ", int64_t(" + width + "));");
+        }
+        framed(s, text);
+    }
+
+    // LSET and RSET: a string keeps its length and is filled from the left or the right; LSET of
+    // a record copies the source record's bytes over the start of the target's.
+    void lset_statement(const stmt& s) {
+        value t = expression_target(s.e[0]);
+        value v = expression(s.e[1]);
+        bool right = s.flag == 1;
+        if (t.t == vt::user && v.t == vt::user && !right) {
+            framed(s, stmt_line("kv_lset_record(" + t.c + ", " +
+                                std::to_string(records[size_t(t.type_index)].size) + ", " + v.c +
+                                ", " + std::to_string(records[size_t(v.type_index)].size) + ");"));
+            return;
+        }
+        if (t.t != vt::str || v.t != vt::str) {
+            if (t.t != vt::none && v.t != vt::none) error(s.pos, "Type mismatch");
+            return;
+        }
+        framed(s, stmt_line(std::string(right ? "right_set(" : "left_set(") + t.c + ", " + v.c +
+                            ");"));
     }
 
     void close_statement(const stmt& s) {
@@ -1270,6 +1497,13 @@ struct generator {
     std::string store(int32_t target, int32_t source, source_pos pos) {
         value t = expression_target(target);
         value v = expression(source);
+        if (t.t == vt::user || v.t == vt::user) {
+            if (t.t != v.t || t.type_index != v.type_index) {
+                if (t.t != vt::none && v.t != vt::none) error(pos, "Type mismatch");
+                return "";
+            }
+            return t.c + " = " + v.c + ";";
+        }
         if (t.t == vt::str) {
             if (v.t != vt::str) {
                 error(pos, "Type mismatch");
@@ -1287,9 +1521,13 @@ struct generator {
 
     value expression_target(int32_t id) {
         const expr& e = prog.exprs[size_t(id)];
+        if (e.kind == ek::member) {
+            value v = expression(id);
+            if (!v.lvalue && v.t != vt::none) error(e.pos, "Expected: variable");
+            return v;
+        }
         if (e.kind != ek::name) {
-            error(e.pos, e.kind == ek::member ? "TYPE variables are not supported yet"
-                                              : "Expected: variable");
+            error(e.pos, "Expected: variable");
             return value{"kv_result", vt::none};
         }
         return name_value(id, true);
@@ -1562,9 +1800,10 @@ struct generator {
     void dim_statement(const stmt& s) {
         std::string text;
         for (const declaration& d : s.decls) {
+            int32_t type_index = -1;
             if (d.type == vt::user) {
-                error(d.pos, "TYPE variables are not supported yet");
-                continue;
+                type_index = type_named(d.type_name, d.pos);
+                if (type_index < 0) continue;
             }
             vt t = d.type != vt::none ? d.type : implicit_type(d.name, d.suffix);
             bool declared_as = d.type != vt::none;
@@ -1581,6 +1820,7 @@ struct generator {
                 key = d.name + "() ";
                 t = syms[size_t(here.at(key))].type;
                 fixed = syms[size_t(here.at(key))].fixed_len;
+                type_index = syms[size_t(here.at(key))].type_index;
             }
             int32_t existing = here.count(key) ? here.at(key) : -1;
             if (!d.is_array) {
@@ -1591,11 +1831,11 @@ struct generator {
                     continue;
                 }
                 int32_t id = new_variable(d.name, t, false, declared_as, s.kind == sk::static_,
-                                          fixed, d.pos);
+                                          fixed, d.pos, type_index);
                 if (d.shared && cur == 0) syms[size_t(id)].shared = true;
                 continue;
             }
-            text += array_declaration(s, d, t, declared_as, fixed, existing);
+            text += array_declaration(s, d, t, declared_as, fixed, type_index, existing);
         }
         if (!text.empty()) framed(s, text);
     }
@@ -1627,7 +1867,7 @@ struct generator {
     // STATIC statement); REDIM, bounds computed at run time and a plain procedure's own arrays
     // make it dynamic.
     std::string array_declaration(const stmt& s, const declaration& d, vt t, bool declared_as,
-                                  int32_t fixed, int32_t existing) {
+                                  int32_t fixed, int32_t type_index, int32_t existing) {
         if (s.kind == sk::dim && existing >= 0 && syms[size_t(existing)].dimensioned) {
             error(d.pos, "Duplicate definition: array " + d.name + " already dimensioned");
             return "";
@@ -1638,8 +1878,9 @@ struct generator {
         }
         int32_t id = existing;
         if (id < 0)
-            id = new_variable(d.name, t, true, declared_as, s.kind == sk::static_, fixed, d.pos);
-        else if (syms[size_t(id)].fixed_len != fixed) {
+            id = new_variable(d.name, t, true, declared_as, s.kind == sk::static_, fixed, d.pos,
+                              type_index);
+        else if (syms[size_t(id)].fixed_len != fixed || syms[size_t(id)].type_index != type_index) {
             error(d.pos, "Duplicate definition: " + d.name);
             return "";
         }
@@ -1701,6 +1942,10 @@ struct generator {
     std::string input_target(int k, int32_t e, std::string& text) {
         value v = expression_target(e);
         if (v.t == vt::none) return "";
+        if (v.t == vt::user) {
+            error(pos_of(e), "Type mismatch");
+            return "";
+        }
         if (v.t == vt::str) {
             text +=
                 stmt_line("kv_input_target(" + std::to_string(k) + ", 0x40000000u, " + v.c + ");");
@@ -1719,6 +1964,7 @@ struct generator {
             std::string text = stmt_line("int32_t kv_file = " + number + ";");
             for (int32_t e : s.e) {
                 value v = expression_target(e);
+                if (v.t == vt::user) error(pos_of(e), "Type mismatch");
                 if (v.t == vt::str) {
                     text += stmt_line("input_string_field(kv_file, " + v.c + ");");
                 } else if (is_numeric(v.t)) {
@@ -1776,6 +2022,7 @@ struct generator {
         std::string text;
         for (int32_t e : s.e) {
             value v = expression_target(e);
+            if (v.t == vt::user) error(pos_of(e), "Type mismatch");
             if (v.t == vt::str) {
                 text += stmt_line("read_data_string(kv_data, &kv_data_pos, kv_data_length, " + v.c +
                                   ");");
@@ -1826,7 +2073,7 @@ struct generator {
     void swap_statement(const stmt& s) {
         value a = expression_target(s.e[0]);
         value b = expression_target(s.e[1]);
-        if (a.t != b.t) {
+        if (a.t != b.t || a.type_index != b.type_index) {
             error(s.pos, "Type mismatch");
             return;
         }
@@ -1903,6 +2150,11 @@ struct generator {
         for (const declaration& d : s.decls) {
             vt t = d.type != vt::none ? d.type : implicit_type(d.name, d.suffix);
             bool declared_as = d.type != vt::none;
+            int32_t type_index = -1;
+            if (t == vt::user) {
+                type_index = type_named(d.type_name, d.pos);
+                if (type_index < 0) continue;
+            }
             std::string key = d.name + (d.is_array ? "()" : "") +
                               (declared_as ? std::string(" ") : std::string(1, type_char(t)));
             auto& module = scopes[0];
@@ -1914,7 +2166,7 @@ struct generator {
                 int32_t saved = cur;
                 std::string saved_locals = locals, saved_exit = exit_code;
                 cur = 0;
-                id = new_variable(d.name, t, d.is_array, declared_as, false, 0, d.pos);
+                id = new_variable(d.name, t, d.is_array, declared_as, false, 0, d.pos, type_index);
                 cur = saved;
                 locals = saved_locals;
                 exit_code = saved_exit;
@@ -1971,7 +2223,7 @@ struct generator {
         if (!e.has_parens) return "kv_block(" + syms[size_t(s)].cpp + ")";
         if (syms[size_t(s)].dims >= 0 && syms[size_t(s)].dims != int(e.args.size()))
             error(e.pos, "Wrong number of dimensions");
-        return "kv_block(" + syms[size_t(s)].cpp + ", " + subscripts(e) + ")";
+        return "kv_block(" + syms[size_t(s)].cpp + ", {" + subscripts(e) + "})";
     }
 
     // A TYPE variable as its bytes: "address, size" for a runtime call that reads or writes
@@ -1982,7 +2234,21 @@ struct generator {
             if (v.t != vt::none) error(pos_of(id), "Type mismatch");
             return "nullptr, 0";
         }
+        // A record of INTEGERs lies in memory exactly as in its packed layout; any other would
+        // hand the runtime padding where it expects registers.
+        if (!integers_only(v.type_index)) {
+            error(pos_of(id), "Type mismatch: the registers are a TYPE of INTEGER elements");
+            return "nullptr, 0";
+        }
         return "reinterpret_cast<uint8_t*>(&" + v.c + "), int32_t(sizeof(" + v.c + "))";
+    }
+
+    bool integers_only(int32_t type_index) const {
+        if (type_index < 0) return false;
+        for (const record_field& f : records[size_t(type_index)].fields)
+            if (f.type != vt::i16 && !(f.type == vt::user && integers_only(f.type_index)))
+                return false;
+        return true;
     }
 
     // CALL ABSOLUTE([arguments,] offset): the arguments go as words, in order.
@@ -2099,6 +2365,8 @@ struct generator {
             if (i) out += ", ";
             if (pm.is_array)
                 out += "rt_array& " + name;
+            else if (t == vt::user)
+                out += record_cpp(param_type_index(pm)) + "* " + name;
             else if (t == vt::str || pm.by_value)
                 out += cpp_type(t) + " " + name;
             else
@@ -2138,8 +2406,13 @@ struct generator {
                               pr.name, vt::none);
             info.defined = true;
             procs[pr.name] = info;
-            for (const param& pm : pr.params)
-                if (pm.type == vt::user) error(pm.pos, "TYPE parameters are not supported yet");
+            for (const param& pm : pr.params) {
+                if (pm.type != vt::user) continue;
+                if (find_record(records, pm.type_name) < 0)
+                    error(pm.pos, "Type not defined: " + pm.type_name);
+                else if (pm.by_value && !pm.is_array)
+                    error(pm.pos, "Parameter type mismatch: a record is passed by reference");
+            }
         }
         for (const auto& d : prog.declares) {
             std::string bare = d.name;
@@ -2171,6 +2444,7 @@ struct generator {
             s.kind = pm.is_array ? sym_kind::array : sym_kind::variable;
             s.name = pm.name;
             s.type = param_type(pm);
+            s.type_index = param_type_index(pm);
             s.owner = cur;
             s.is_param = true;
             s.by_reference = !pm.by_value;
@@ -2292,6 +2566,7 @@ struct generator {
         find_addressed();
         scopes.resize(prog.procs.size());
         proc_deftypes.resize(prog.procs.size());
+        records = lay_out_records(prog, diags);
         declare_procedures();
         generate_module();
         std::string module_body = body, module_locals = locals;
@@ -2306,6 +2581,7 @@ struct generator {
         out += "const uint8_t kv_data[] = " + c_string(prog.data) + ";\n";
         out += "const int32_t kv_data_length = " + std::to_string(prog.data.size()) + ";\n";
         out += "[[maybe_unused]] int32_t kv_data_pos = 0;\n";
+        if (!records.empty()) out += "\n// Record types.\n" + record_definitions(records);
         out += "\n// Module-level variables.\n" + globals + "\n";
         out += "// Procedures.\n" + prototypes + "\n" + functions;
         out += "// The module-level code.\n";

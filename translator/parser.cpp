@@ -696,6 +696,71 @@ struct parser {
                 return;
             }
             break;
+        case kw::GET:
+        case kw::PUT:
+            // GET #n [, [position] [, variable]] and PUT alike; the graphics forms start with "(".
+            if (ahead(1).kind == tok::op && ahead(1).text != "#") break;
+            if (ahead(1).kind == tok::keyword && ahead(1).key == kw::STEP) break;
+            file_get_put(body, k == kw::PUT);
+            return;
+        case kw::FIELD: {
+            advance();
+            int32_t id = new_stmt(sk::field, pos);
+            accept_op("#");
+            st(id).e.push_back(expression());
+            while (accept_op(",")) {
+                st(id).e.push_back(expression());
+                expect_kw(kw::AS);
+                if (cur().kind != tok::name) fail("Expected: string variable");
+                st(id).e.push_back(name_reference(false));
+            }
+            body.push_back(id);
+            return;
+        }
+        case kw::LSET:
+        case kw::RSET: {
+            advance();
+            int32_t id = new_stmt(sk::lset, pos);
+            st(id).flag = k == kw::RSET ? 1 : 0;
+            if (cur().kind != tok::name) fail("Expected: variable");
+            int32_t target = name_reference(false);
+            expect_op("=");
+            st(id).e = {target, expression()};
+            body.push_back(id);
+            return;
+        }
+        case kw::LOCK:
+        case kw::UNLOCK: {
+            advance();
+            int32_t id = new_stmt(sk::lock, pos);
+            st(id).flag = k == kw::UNLOCK ? 1 : 0;
+            accept_op("#");
+            st(id).e = {expression(), -1, -1};
+            if (accept_op(",")) {
+                if (!is_kw(kw::TO)) st(id).e[1] = expression();
+                if (accept_kw(kw::TO)) st(id).e[2] = expression();
+            }
+            body.push_back(id);
+            return;
+        }
+        case kw::SEEK: {
+            advance();
+            int32_t id = new_stmt(sk::seek, pos);
+            accept_op("#");
+            int32_t number = expression();
+            expect_op(",");
+            st(id).e = {number, expression()};
+            body.push_back(id);
+            return;
+        }
+        case kw::CHAIN: {
+            advance();
+            int32_t id = new_stmt(sk::chain, pos);
+            st(id).e = {expression()};
+            if (is_op(",")) fail("Expected: end of statement (CHAIN takes only the program)");
+            body.push_back(id);
+            return;
+        }
         case kw::TYPE:
             type_statement();
             return;
@@ -749,6 +814,23 @@ struct parser {
         if (accept_kw(kw::OFF)) return 1;
         if (accept_kw(kw::STOP)) return 2;
         fail("Expected: ON, OFF or STOP");
+    }
+
+    void file_get_put(std::vector<int32_t>& body, bool put) {
+        source_pos pos = cur().pos;
+        advance();
+        int32_t id = new_stmt(sk::get_put, pos);
+        st(id).flag = put ? 1 : 0;
+        accept_op("#");
+        st(id).e = {expression(), -1, -1};
+        if (accept_op(",")) {
+            if (!is_op(",")) st(id).e[1] = expression();
+            if (accept_op(",")) {
+                if (cur().kind != tok::name) fail("Expected: variable");
+                st(id).e[2] = name_reference(false);
+            }
+        }
+        body.push_back(id);
     }
 
     void open_statement(std::vector<int32_t>& body) {
@@ -872,7 +954,9 @@ struct parser {
                     is_assignment = true;
                     break;
                 }
-                if (nest == 0 && i > p && x.kind != tok::op) break;
+                // A member after an element, a(1).x, is still the target.
+                bool member = i > p && toks[i - 1].kind == tok::op && toks[i - 1].text == ".";
+                if (nest == 0 && i > p && x.kind != tok::op && !member) break;
                 if (nest == 0 && i > p && x.kind == tok::op && x.text != "(" && x.text != ")" &&
                     x.text != ".")
                     break;

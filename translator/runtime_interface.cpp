@@ -14,6 +14,7 @@ const char prelude_text[] = R"PRELUDE(#include "runtime/basic_runtime.h"
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -318,6 +319,63 @@ inline void kv_input_target(int32_t k, uint32_t type, void* variable) {
 inline void kv_input(int32_t count, int32_t end_line) {
     input_statement(count, end_line);
     if (stop_program.load() != 0) park_program_thread();
+}
+
+// ---- records and GET/PUT of variables ----
+// File bytes are little-endian whatever the machine: every value goes through these.
+inline void kv_store_le(uint8_t* out, uint64_t v, int n) {
+    for (int i = 0; i < n; i++) out[i] = uint8_t(v >> (8 * i));
+}
+inline uint64_t kv_load_le(const uint8_t* in, int n) {
+    uint64_t v = 0;
+    for (int i = 0; i < n; i++) v |= uint64_t(in[i]) << (8 * i);
+    return v;
+}
+inline uint32_t kv_float_bits(float f) { uint32_t u; std::memcpy(&u, &f, 4); return u; }
+inline float kv_bits_float(uint32_t u) { float f; std::memcpy(&f, &u, 4); return f; }
+inline uint64_t kv_double_bits(double d) { uint64_t u; std::memcpy(&u, &d, 8); return u; }
+inline double kv_bits_double(uint64_t u) { double d; std::memcpy(&d, &u, 8); return d; }
+inline uint64_t kv_bits_of(int16_t v) { return uint16_t(v); }
+inline uint64_t kv_bits_of(int32_t v) { return uint32_t(v); }
+inline uint64_t kv_bits_of(float v) { return kv_float_bits(v); }
+inline uint64_t kv_bits_of(double v) { return kv_double_bits(v); }
+inline void kv_from_bits(int16_t& v, uint64_t b) { v = int16_t(b); }
+inline void kv_from_bits(int32_t& v, uint64_t b) { v = int32_t(b); }
+inline void kv_from_bits(float& v, uint64_t b) { v = kv_bits_float(uint32_t(b)); }
+inline void kv_from_bits(double& v, uint64_t b) { v = kv_bits_double(b); }
+// GET and PUT of a number: its classic bytes, the variable untouched when the transfer fails.
+template <class T> inline void kv_get_number(int32_t n, int64_t at, int32_t given, T& v) {
+    uint8_t b[8] = {};
+    get_variable(n, at, b, int64_t(sizeof(T)), given);
+    if (pending_error.load() == 0) kv_from_bits(v, kv_load_le(b, int(sizeof(T))));
+}
+template <class T> inline void kv_put_number(int32_t n, int64_t at, int32_t given, T v) {
+    uint8_t b[8] = {};
+    kv_store_le(b, kv_bits_of(v), int(sizeof(T)));
+    put_variable(n, at, b, int64_t(sizeof(T)), given);
+}
+// GET and PUT of a record in its packed layout of size bytes.
+template <class R> inline void kv_get_record(int32_t n, int64_t at, int32_t given, R& r, int32_t size) {
+    std::vector<uint8_t> b(static_cast<size_t>(size));
+    get_variable(n, at, b.data(), size, given);
+    if (pending_error.load() == 0) kv_unpack(r, b.data());
+}
+template <class R> inline void kv_put_record(int32_t n, int64_t at, int32_t given, const R& r, int32_t size) {
+    std::vector<uint8_t> b(static_cast<size_t>(size));
+    kv_pack(r, b.data());
+    put_variable(n, at, b.data(), size, given);
+}
+
+// LSET of one record from another, maybe of another type: the source's bytes in their file
+// layout over the start of the target's; target bytes beyond the source's length stay.
+template <class T, class S>
+inline void kv_lset_record(T& target, int32_t target_size, const S& source, int32_t source_size) {
+    if (pending_error.load() != 0) return;
+    std::vector<uint8_t> t(static_cast<size_t>(target_size)), b(static_cast<size_t>(source_size));
+    kv_pack(target, t.data());
+    kv_pack(source, b.data());
+    std::memcpy(t.data(), b.data(), size_t(source_size < target_size ? source_size : target_size));
+    kv_unpack(target, t.data());
 }
 
 } // namespace

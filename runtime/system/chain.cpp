@@ -137,13 +137,17 @@ long start_program(launch& l, const char* folder, const char* name, handover& h)
 }
 
 // The translator, when this program's folder has one, builds the target from its source there.
-void run_translator(const char* program_folder, const char* folder, const char* source) {
+// The output is named outright: the translator is started by its resolved path (a link to it
+// in this folder is the usual case), so "the folder it was called from" would be its own.
+void run_translator(const char* program_folder, const char* folder, const char* source,
+                    const char* program) {
     char translator[path_capacity];
     char source_path[path_capacity];
+    char output[path_capacity];
     if (!find_executable(program_folder, chain_translator_name, translator, sizeof translator) ||
-        !join(source_path, folder, source))
+        !join(source_path, folder, source) || !join(output, program_folder, program))
         return;
-    const char* const argv[] = {translator, "-c", source_path, nullptr};
+    const char* const argv[] = {translator, "-c", "-o", output, source_path, nullptr};
     const long pid = spawn_process(translator, argv, false);
     if (pid > 0) wait_process(pid);
 }
@@ -164,7 +168,7 @@ long start_target(const chain_name_parts& parts, const char* folder, launch& l, 
     if (!program_folder_of_this(program_folder)) return -1;
     pid = start_program(l, program_folder, parts.program, h);
     if (pid > 0) return pid;
-    run_translator(program_folder, folder, parts.source);
+    run_translator(program_folder, folder, parts.source, parts.program);
     return start_program(l, program_folder, parts.program, h);
 }
 

@@ -25,13 +25,12 @@ cp "$probe" "$home/sub/Prog2"
 # there.
 ln -s "$home/sub/Prog2" "$links/LINKED"
 ln -s sub/Prog2 "$home/RELATIVE"
-# The translator builds a program by copying the probe under the source's name, and notes how it
+# The translator builds a program by copying the probe to the output it is given, and notes how it
 # was called.
 cat >"$home/kvarn" <<TRANSLATOR
 #!/bin/sh
 printf '%s\n' "\$@" >"$tmp/translator_args"
-name=\$(basename "\$2" .bas)
-cp "$probe" "$home/\$name"
+cp "$probe" "\$3"
 TRANSLATOR
 chmod +x "$home/kvarn"
 
@@ -95,6 +94,8 @@ for c in "${cases[@]}"; do
 done
 [ ! -e "$tmp/pwned" ] && [ ! -e "$tmp/pwned2" ] || fail "a shell ran a command from the arguments"
 [ "$(cat "$tmp/translator_args")" = "-c
+-o
+$home/built
 $work/built.bas" ] || fail "translator called with: $(cat "$tmp/translator_args")"
 
 # From here on the translator builds nothing.

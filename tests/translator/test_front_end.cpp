@@ -57,6 +57,28 @@ const refused_case refused[] = {
     {"PRINT \x01\n", "Syntax error: unexpected byte 1"},
     {"X% = 40000%\n", "Overflow"},
     {"X = FNQ(1)\n", "Function not defined: FNQ"},
+    // User types: unknown types and elements, variable-length strings, records mixed with values.
+    {"DIM P AS Nowhere\n", "T.BAS:1:5: error: Type not defined: NOWHERE"},
+    {"TYPE T\nA AS Later\nEND TYPE\nTYPE Later\nB AS INTEGER\nEND TYPE\n",
+     "T.BAS:2:1: error: Type not defined: LATER"},
+    {"TYPE T\nS AS STRING\nEND TYPE\n", "T.BAS:2:12: error: Expected: STRING * length in a TYPE"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P AS T\nP.B = 1\n",
+     "T.BAS:5:1: error: Element not defined: B"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P(3) AS T\nPRINT P(1).Z\n", "Element not defined: Z"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P AS T\nP = 1\n", "T.BAS:5:1: error: Type mismatch"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nTYPE U\nA AS INTEGER\nEND TYPE\nDIM P AS T, Q AS U\nP = Q\n",
+     "T.BAS:8:1: error: Type mismatch"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P AS T\nPRINT P\n", "T.BAS:5:7: error: Type mismatch"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P AS T\nX = P + 1\n", "Type mismatch"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P AS T\nINPUT P\n", "Type mismatch"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nSUB S (R AS T)\nEND SUB\nS 1\n", "Parameter type mismatch"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P AS T\nX = P.A.B\n", "Type mismatch"},
+    {"TYPE T\nA AS INTEGER\nA AS LONG\nEND TYPE\n", "T.BAS:3:1: error: Duplicate definition: A"},
+    {"FIELD #1, 4 AS X\n", "T.BAS:1:16: error: Type mismatch"},
+    {"LSET X = \"a\"\n", "T.BAS:1:1: error: Type mismatch"},
+    {"COMMON SHARED X\n", "T.BAS:1:1: error: This statement is not supported yet"},
+    {"TYPE R\nAX AS INTEGER\nBX AS LONG\nEND TYPE\nDIM A AS R\nCALL INTERRUPT(&H21, A, A)\n",
+     "T.BAS:6:22: error: Type mismatch: the registers are a TYPE of INTEGER elements"},
 };
 
 TEST(TranslatorRefuses, ClassicMessagesAtTheirPlace) {
@@ -138,6 +160,23 @@ const accepted_case accepted[] = {
     {"SUB S (A() AS INTEGER)\nEND SUB\nDIM B%(4)\nS B%()\n", "su_s(ga_b__i)"},
     {"SUB S (X%)\nEND SUB\nDIM B%(4)\nS B%(2)\n", "su_s(&(*arr_int(ga_b__i, "},
     {"DIM A(5)\nPRINT UBOUND(A), LBOUND(A, 1)\n", "array_ubound(ga_a__s, 1)"},
+    // Records: a struct in memory, packed little-endian bytes in files, passed by reference.
+    {"TYPE T\nA AS INTEGER\nS AS STRING * 3\nEND TYPE\nDIM P AS T\nP.S = \"x\"\n",
+     "str_assign(str_fixed(g_p__u.m_s, 3, true), "},
+    {"TYPE T\nA AS INTEGER\nD AS DOUBLE\nEND TYPE\n",
+     "kv_store_le(out + 2, kv_double_bits(r.m_d), 8);"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P(4) AS T\nP(1).A = 2\n",
+     "(*arr_rec<ty_t>(ga_p__u, int32_t(int16_t(1)))).m_a"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nSUB S (R AS T)\nR.A = 1\nEND SUB\nDIM P AS T\nS P\n",
+     "su_s(&g_p__u)"},
+    {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P AS T\nPUT #1, 2, P\n",
+     "kv_put_record(int32_t(int16_t(1)), int64_t(int32_t(int16_t(2))), 1, g_p__u, 2);"},
+    {"TYPE T\nA AS LONG\nEND TYPE\nDIM P AS T\nPRINT LEN(P)\n", "int32_t(4)"},
+    // Record files and CHAIN.
+    {"OPEN \"F\" FOR RANDOM AS 1 LEN = 4\nFIELD #1, 4 AS A$\n", "field_add(g_a__z, int64_t("},
+    {"LOCK #1, 2 TO 5\n", "lock_statement(int32_t(int16_t(1)), int64_t(int32_t(int16_t(2))), "
+                          "int64_t(int32_t(int16_t(5))), 3);"},
+    {"CHAIN \"NEXT.BAS\"\n", "chain_statement(kv_lit(\"NEXT.BAS\", 8));"},
     // Control flow.
     {"10 GOSUB 30\n20 END\n30 RETURN\n", "if (gosub_push("},
     {"10 GOSUB 30\n20 END\n30 RETURN\n", "gosub_return()"},

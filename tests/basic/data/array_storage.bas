@@ -4,6 +4,7 @@ DECLARE SUB total (v() AS INTEGER, sum AS INTEGER)
 DECLARE SUB twice (x AS INTEGER)
 DECLARE SUB counter ()
 DECLARE SUB fresh ()
+DECLARE SUB keeper ()
 OPTION BASE 1
 DIM fixed(3) AS INTEGER, grid#(0 TO 2, -1 TO 1), word$(2)
 ON ERROR GOTO trap
@@ -45,6 +46,8 @@ PRINT "["; code(1); "]["; code(2); "]"; LEN(code(1))
 FOR k% = 1 TO 3: counter: NEXT
 fresh
 fresh
+keeper
+keeper
 END
 trap:
 PRINT "error"; ERR; "at"; ERL
@@ -70,4 +73,12 @@ END SUB
 
 SUB twice (x AS INTEGER)
     x = x * 2
+END SUB
+
+SUB keeper
+    STATIC tally(2) AS LONG, later%()
+    tally(1) = tally(1) + 100
+    IF tally(1) = 100 THEN DIM later%(1 TO 2)
+    later%(2) = later%(2) + 1
+    PRINT "kept"; tally(1); later%(2)
 END SUB

@@ -1,4 +1,5 @@
-# Helpers for the quiz's window tests; source it after lib/x11.sh.
+# Helpers for the quiz's window tests; source it after lib/x11.sh. QUIZ_PROGRAM names the program
+# to play (default quiz, the hand translation; quiz_translated is the one kvarn builds).
 #
 # The quiz is started in its own window and driven with real key presses (xdotool); what it
 # shows is read back from the window's pixels (screen_text). Rows are compared without their
@@ -14,7 +15,7 @@ end_prompt="Press any key to continue"
 # quiz_start: starts the quiz and waits for its first question; leaves quiz_pid and quiz_window
 # (moved to the screen's corner so every pixel can be read).
 quiz_start() {
-    start_bg "$test_tmp/out" "$test_tmp/err" "$(tool_path quiz)"
+    start_bg "$test_tmp/out" "$test_tmp/err" "$(tool_path "${QUIZ_PROGRAM:-quiz}")"
     quiz_pid=$bg_pid
     quiz_window=$(window_of_pid "$quiz_pid" rt_window 20)
     xdotool windowmove "$quiz_window" 0 0

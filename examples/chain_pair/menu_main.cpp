@@ -1,7 +1,0 @@
-// Process entry of MENU.BAS.
-#include "examples/chain_pair/chain_pair.h"
-#include "runtime/process/startup.h"
-
-int main(int argc, char** argv) {
-    return runtime_main(argc, argv, menu_main);
-}
