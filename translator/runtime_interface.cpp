@@ -350,30 +350,14 @@ struct kv_bytes {
     size_t size = 0;
     size_t element = 0; // bytes of one element
 };
-// An array is the prelude's own or the runtime's rt_array (element_size tells which); no index
-// list means from its first element.
-template <class A> inline kv_bytes kv_block(A& a, std::initializer_list<int32_t> index = {}) {
-    if constexpr (requires { a.element_size; }) {
-        int64_t k = index.size() > 0 ? array_index_slow(a, int(index.size()), index.begin()) : 0;
-        int64_t available = 0;
-        uint8_t* bytes = array_bytes_from(a, k, &available);
-        if (!bytes) return {};
-        return {bytes, size_t(available), size_t(a.element_size)};
-    } else {
-        using T = typename decltype(a.data)::value_type;
-        if (a.data.empty()) {
-            raise_error(9);
-            return {};
-        }
-        T* element = a.data.data();
-        if (index.size() > 0) {
-            element = &kv_at(a, index);
-            if (element == &a.scratch) return {};
-        }
-        size_t offset = size_t(element - a.data.data());
-        return {reinterpret_cast<uint8_t*>(element), (a.data.size() - offset) * sizeof(T),
-                sizeof(T)};
-    }
+// The bytes of an array from an element on; without subscripts, from its first element.
+template <typename... S> inline kv_bytes kv_block(rt_array& a, S... subs) {
+    int64_t k = 0;
+    if constexpr (sizeof...(S) > 0) k = array_index(a, subs...);
+    int64_t available = 0;
+    uint8_t* bytes = array_bytes_from(a, k, &available);
+    if (!bytes) return {};
+    return {bytes, size_t(available), size_t(a.element_size)};
 }
 inline void kv_gfx_get(float x1, float y1, float x2, float y2, kv_bytes b, uint32_t flags) {
     if (pending_error.load() != 0) return;

@@ -105,7 +105,7 @@ const source_and_text accepted[] = {
     // 2 PRESET, 3 AND, 4 OR, 5 XOR, 0 when none is written.
     {"DIM A%(100)\nGET (0, 0)-STEP(9, 9), A%\n", "kv_block(ga_a__i), 2u)"},
     {"DIM A%(100)\nPUT (0, 0), A%(50), PRESET\n",
-     "kv_block(ga_a__i, {int32_t(int16_t(50))}), 2, 0u)"},
+     "kv_block(ga_a__i, int32_t(int16_t(50))), 2, 0u)"},
     {"DIM A&(100)\nPUT STEP(0, 0), A&, AND\n", "kv_block(ga_a__l), 3, 1u)"},
     {"DIM A%(100)\nPUT (0, 0), A%\n", "kv_block(ga_a__i), 0, 0u)"},
     {"PALETTE 1, 63\n", "kv_palette(int32_t(int16_t(1)), int32_t(int16_t(63)), 1u != 0)"},
@@ -156,7 +156,7 @@ const source_and_text accepted[] = {
     {"WHILE mouse_input: WEND\n", "mouse_input()"},
     {"set_window_title \"x\"\n", "set_window_title(kv_lit(\"x\", 1))"},
     // Any other runtime name is the program's own: here an array, never a call into the runtime.
-    {"X = pending_error(1)\n", "kv_at(ga_pending_uerror__s"},
+    {"X = pending_error(1)\n", "arr_sng(ga_pending_uerror__s"},
     // "_" in a name no longer meets "." in the mangled C++ name.
     {"A_D = 1: A.D = 2\n", "float g_a_ud__s"},
 };
