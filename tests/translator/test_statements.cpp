@@ -155,6 +155,8 @@ const source_and_text accepted[] = {
     {"C& = RGB_FUNCTION(1, 2, 3)\n", "rgb_function("},
     {"WHILE mouse_input: WEND\n", "mouse_input()"},
     {"set_window_title \"x\"\n", "set_window_title(kv_lit(\"x\", 1))"},
+    {"copy_palette 1, 2\n", "copy_palette(int32_t(int16_t(1)), int32_t(int16_t(2)), 3u)"},
+    {"PRINT FULL_SCREEN_QUERY\n", "full_screen_query()"},
     // Any other runtime name is the program's own: here an array, never a call into the runtime.
     {"X = pending_error(1)\n", "arr_sng(ga_pending_uerror__s"},
     // "_" in a name no longer meets "." in the mangled C++ name.
