@@ -55,6 +55,8 @@ const source_and_text refused[] = {
     {"PRINT STICK(0)\n", "This function is not supported yet: STICK"},
     {"BLOAD \"x.bin\", 0\n", "This statement is not supported yet: BLOAD"},
     {"RUN\n", "This statement is not supported yet: RUN"},
+    {"COM(1) ON\n", "This statement is not supported yet: COM"},
+    {"10 TRON\n", "This statement is not supported yet: TRON"},
     {"CLEAR\n", "This statement is not supported yet: CLEAR"},
     {"DATE$ = \"01-01-1990\"\n", "This statement is not supported yet: DATE$ ="},
     // CALL INTERRUPT takes records of register words, nothing else.
