@@ -334,6 +334,30 @@ inline int32_t kv_varseg() {
     return low_area_segment;
 }
 
+// Whole numbers of the runtime's other widths from a DOUBLE: rounded half to even, error 6 out
+// of range.
+inline int64_t kv_width_i64(double v) {
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) {
+        raise_error(6);
+        return 0;
+    }
+    return int64_t(std::nearbyint(v));
+}
+inline uint64_t kv_width_u64(double v) {
+    if (!(v > -0.5 && v < 18446744073709551616.0)) {
+        raise_error(6);
+        return 0;
+    }
+    return uint64_t(std::nearbyint(v));
+}
+inline uint32_t kv_width_u32(double v) {
+    if (!(v > -0.5 && v < 4294967295.5)) {
+        raise_error(6);
+        return 0;
+    }
+    return uint32_t(std::nearbyint(v));
+}
+
 // A colour written as a number: a 32-bit pattern, negative LONGs included.
 inline uint32_t kv_colour(double v) {
     if (!(v > -2147483648.5 && v < 4294967295.5)) {
