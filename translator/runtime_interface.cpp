@@ -374,14 +374,24 @@ struct kv_bytes {
     size_t size = 0;
     size_t element = 0; // bytes of one element
 };
-// The bytes of an array from an element on; without subscripts, from its first element.
-template <typename... S> inline kv_bytes kv_block(rt_array& a, S... subs) {
-    int64_t k = 0;
-    if constexpr (sizeof...(S) > 0) k = array_index(a, subs...);
+// The bytes of an array from element k on (k < 0: error 9 was raised).
+inline kv_bytes kv_block_at(rt_array& a, int64_t k) {
     int64_t available = 0;
     uint8_t* bytes = array_bytes_from(a, k, &available);
     if (!bytes) return {};
     return {bytes, size_t(available), size_t(a.element_size)};
+}
+// From the element the subscripts name, given as arguments or as one braced list; without
+// subscripts, from the array's first element.
+template <typename... S> inline kv_bytes kv_block(rt_array& a, S... subs) {
+    int64_t k = 0;
+    if constexpr (sizeof...(S) > 0) k = array_index(a, subs...);
+    return kv_block_at(a, k);
+}
+inline kv_bytes kv_block(rt_array& a, std::initializer_list<int32_t> index) {
+    return kv_block_at(a, index.size() > 0
+                              ? array_index_slow(a, int(index.size()), index.begin())
+                              : 0);
 }
 inline void kv_gfx_get(float x1, float y1, float x2, float y2, kv_bytes b, uint32_t flags) {
     if (pending_error.load() != 0) return;
