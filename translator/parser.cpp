@@ -1780,7 +1780,9 @@ struct parser {
         advance();
         end_of_statement();
         for (;;) {
-            while (cur().kind == tok::end_of_line || is_op(":"))
+            // Lines inside a TYPE block may carry line numbers; nothing can jump to them.
+            while (cur().kind == tok::end_of_line || is_op(":") ||
+                   (cur().kind == tok::number && cur().line_start))
                 advance();
             if (cur().kind == tok::end_of_file) {
                 diags.error(pos, "TYPE without END TYPE");
