@@ -2216,7 +2216,8 @@ struct generator {
             error(e.pos, "Array not defined");
             return "kv_bytes{}";
         }
-        if (syms[size_t(s)].type == vt::str || syms[size_t(s)].type == vt::user) {
+        // Numbers, fixed-length strings and records are bytes; variable-length strings are not.
+        if (syms[size_t(s)].type == vt::str && syms[size_t(s)].fixed_len <= 0) {
             error(e.pos, "Type mismatch");
             return "kv_bytes{}";
         }

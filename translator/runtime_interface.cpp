@@ -392,6 +392,30 @@ inline int32_t kv_varseg() {
     return low_area_segment;
 }
 
+// Whole numbers of the runtime's other widths from a DOUBLE: rounded half to even, error 6 out
+// of range.
+inline int64_t kv_width_i64(double v) {
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) {
+        raise_error(6);
+        return 0;
+    }
+    return int64_t(std::nearbyint(v));
+}
+inline uint64_t kv_width_u64(double v) {
+    if (!(v > -0.5 && v < 18446744073709551616.0)) {
+        raise_error(6);
+        return 0;
+    }
+    return uint64_t(std::nearbyint(v));
+}
+inline uint32_t kv_width_u32(double v) {
+    if (!(v > -0.5 && v < 4294967295.5)) {
+        raise_error(6);
+        return 0;
+    }
+    return uint32_t(std::nearbyint(v));
+}
+
 // A colour written as a number: a 32-bit pattern, negative LONGs included.
 inline uint32_t kv_colour(double v) {
     if (!(v > -2147483648.5 && v < 4294967295.5)) {
@@ -408,17 +432,24 @@ struct kv_bytes {
     size_t size = 0;
     size_t element = 0; // bytes of one element
 };
-// No subscripts means from the array's first element.
-template <class... I> inline kv_bytes kv_block(rt_array& a, I... index) {
-    int64_t k = 0;
-    if constexpr (sizeof...(I) > 0) {
-        const int32_t list[] = {int32_t(index)...};
-        k = array_index_slow(a, int(sizeof...(I)), list);
-    }
+// The bytes of an array from element k on (k < 0: error 9 was raised).
+inline kv_bytes kv_block_at(rt_array& a, int64_t k) {
     int64_t available = 0;
     uint8_t* bytes = array_bytes_from(a, k, &available);
     if (!bytes) return {};
     return {bytes, size_t(available), size_t(a.element_size)};
+}
+// From the element the subscripts name, given as arguments or as one braced list; without
+// subscripts, from the array's first element.
+template <typename... S> inline kv_bytes kv_block(rt_array& a, S... subs) {
+    int64_t k = 0;
+    if constexpr (sizeof...(S) > 0) k = array_index(a, subs...);
+    return kv_block_at(a, k);
+}
+inline kv_bytes kv_block(rt_array& a, std::initializer_list<int32_t> index) {
+    return kv_block_at(a, index.size() > 0
+                              ? array_index_slow(a, int(index.size()), index.begin())
+                              : 0);
 }
 inline void kv_gfx_get(float x1, float y1, float x2, float y2, kv_bytes b, uint32_t flags) {
     if (pending_error.load() != 0) return;
