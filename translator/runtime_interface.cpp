@@ -22,7 +22,9 @@ const char prelude_text[] = R"PRELUDE(#include "runtime/basic_runtime.h"
 namespace {
 
 // ---- the statement frame ----
-inline bool kv_true(int64_t condition) {
+// The helpers every statement uses are always inlined: a long module function soon reaches the
+// compiler's growth limits, and a call for an add would keep the loop's variables in memory.
+[[gnu::always_inline]] inline bool kv_true(int64_t condition) {
     return condition != 0 || pending_error.load() != 0;
 }
 // A procedure's statements release only the temporaries they made: the caller's statement may
@@ -39,21 +41,21 @@ struct kv_temp_scope {
 inline void kv_division_by_zero() {
     arith_divide_by_zero();
 }
-inline int16_t kv_i16(int64_t v) {
+[[gnu::always_inline]] inline int16_t kv_i16(int64_t v) {
     if (v < -32768 || v > 32767) {
         arith_overflow();
         return 0;
     }
     return int16_t(v);
 }
-inline int32_t kv_i32(int64_t v) {
+[[gnu::always_inline]] inline int32_t kv_i32(int64_t v) {
     if (v < INT32_MIN || v > INT32_MAX) {
         arith_overflow();
         return 0;
     }
     return int32_t(v);
 }
-inline float kv_sng(double v) {
+[[gnu::always_inline]] inline float kv_sng(double v) {
     float f = float(v);
     if (std::isinf(f)) {
         raise_error(6);
@@ -61,7 +63,7 @@ inline float kv_sng(double v) {
     }
     return f;
 }
-inline double kv_dbl(double v) {
+[[gnu::always_inline]] inline double kv_dbl(double v) {
     if (std::isinf(v)) {
         raise_error(6);
         return 0;
@@ -88,20 +90,43 @@ inline int32_t kv_clng(double v) {
 }
 inline int16_t kv_cint(int16_t v) { return v; }
 inline int32_t kv_clng(int32_t v) { return v; }
-inline int16_t kv_bool(bool b) { return b ? int16_t(-1) : int16_t(0); }
+[[gnu::always_inline]] inline int16_t kv_bool(bool b) { return b ? int16_t(-1) : int16_t(0); }
 
-inline int16_t kv_add(int16_t a, int16_t b) { return kv_i16(int64_t(a) + b); }
-inline int32_t kv_add(int32_t a, int32_t b) { return kv_i32(int64_t(a) + b); }
-inline float kv_add(float a, float b) { return kv_sng(double(a) + double(b)); }
-inline double kv_add(double a, double b) { return kv_dbl(a + b); }
-inline int16_t kv_sub(int16_t a, int16_t b) { return kv_i16(int64_t(a) - b); }
-inline int32_t kv_sub(int32_t a, int32_t b) { return kv_i32(int64_t(a) - b); }
-inline float kv_sub(float a, float b) { return kv_sng(double(a) - double(b)); }
-inline double kv_sub(double a, double b) { return kv_dbl(a - b); }
-inline int16_t kv_mul(int16_t a, int16_t b) { return kv_i16(int64_t(a) * b); }
-inline int32_t kv_mul(int32_t a, int32_t b) { return kv_i32(int64_t(a) * b); }
-inline float kv_mul(float a, float b) { return kv_sng(double(a) * double(b)); }
-inline double kv_mul(double a, double b) { return kv_dbl(a * b); }
+// Integer + - * are the machine's operation and its overflow flag.
+template <class T> [[gnu::always_inline]] inline T kv_overflowed() {
+    arith_overflow();
+    return 0;
+}
+[[gnu::always_inline]] inline int16_t kv_add(int16_t a, int16_t b) {
+    int16_t r;
+    return __builtin_add_overflow(a, b, &r) ? kv_overflowed<int16_t>() : r;
+}
+[[gnu::always_inline]] inline int32_t kv_add(int32_t a, int32_t b) {
+    int32_t r;
+    return __builtin_add_overflow(a, b, &r) ? kv_overflowed<int32_t>() : r;
+}
+[[gnu::always_inline]] inline float kv_add(float a, float b) { return kv_sng(double(a) + double(b)); }
+[[gnu::always_inline]] inline double kv_add(double a, double b) { return kv_dbl(a + b); }
+[[gnu::always_inline]] inline int16_t kv_sub(int16_t a, int16_t b) {
+    int16_t r;
+    return __builtin_sub_overflow(a, b, &r) ? kv_overflowed<int16_t>() : r;
+}
+[[gnu::always_inline]] inline int32_t kv_sub(int32_t a, int32_t b) {
+    int32_t r;
+    return __builtin_sub_overflow(a, b, &r) ? kv_overflowed<int32_t>() : r;
+}
+[[gnu::always_inline]] inline float kv_sub(float a, float b) { return kv_sng(double(a) - double(b)); }
+[[gnu::always_inline]] inline double kv_sub(double a, double b) { return kv_dbl(a - b); }
+[[gnu::always_inline]] inline int16_t kv_mul(int16_t a, int16_t b) {
+    int16_t r;
+    return __builtin_mul_overflow(a, b, &r) ? kv_overflowed<int16_t>() : r;
+}
+[[gnu::always_inline]] inline int32_t kv_mul(int32_t a, int32_t b) {
+    int32_t r;
+    return __builtin_mul_overflow(a, b, &r) ? kv_overflowed<int32_t>() : r;
+}
+[[gnu::always_inline]] inline float kv_mul(float a, float b) { return kv_sng(double(a) * double(b)); }
+[[gnu::always_inline]] inline double kv_mul(double a, double b) { return kv_dbl(a * b); }
 inline float kv_div(float a, float b) {
     if (b == 0) {
         kv_division_by_zero();
@@ -146,8 +171,8 @@ inline int32_t kv_mod(int32_t a, int32_t b) {
 }
 inline float kv_pow(float a, float b) { return kv_sng(power(a, b)); }
 inline double kv_pow(double a, double b) { return kv_dbl(power(a, b)); }
-inline int16_t kv_neg(int16_t a) { return kv_i16(-int64_t(a)); }
-inline int32_t kv_neg(int32_t a) { return kv_i32(-int64_t(a)); }
+[[gnu::always_inline]] inline int16_t kv_neg(int16_t a) { return kv_sub(int16_t(0), a); }
+[[gnu::always_inline]] inline int32_t kv_neg(int32_t a) { return kv_sub(int32_t(0), a); }
 inline float kv_neg(float a) { return -a; }
 inline double kv_neg(double a) { return -a; }
 
