@@ -22,8 +22,11 @@
 #include "runtime/language/gosub.h"
 #include "runtime/language/varptr.h"
 
-// Screen, text and keyboard.
+// Screen, text, keyboard and mouse.
+#include "runtime/display/mouse_position.h"
+#include "runtime/input/bios_keyboard.h"
 #include "runtime/input/key_events.h"
+#include "runtime/input/mouse_ring.h"
 #include "runtime/screen/clear.h"
 #include "runtime/screen/colour_functions.h"
 #include "runtime/screen/cp437.h"

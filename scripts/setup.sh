@@ -17,6 +17,7 @@ run_packages=(
 test_packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     x11-apps procps clang-format xclip
+    pulseaudio pulseaudio-utils
 )
 case "${1:-}" in
 "") packages=("${run_packages[@]}" "${test_packages[@]}") ;;

@@ -67,6 +67,67 @@ const builtin_function builtin_functions[] = {
     {"CSRLIN", "", vt::i16, "int16_t(csrlin_function())"},
     {"POS", "n", vt::i16, "int16_t(pos_function())"},
     {"ERR", "", vt::i16, "err_function()"},
+    {"COMMAND$", "", vt::str, "str_assign(str_new(0, true), command_line)"},
+    {"ENVIRON$", "i", vt::str, "environ_by_number(%1)"},
+    {"INPUT$", "i", vt::str, "kv_input_chars(%1, 0, false)"},
+    {"INPUT$", "ii", vt::str, "kv_input_chars(%1, %2, true)"},
+    // Graphics.
+    {"POINT", "i", vt::f64, "point_function(float(%1), 0, 0)"},
+    {"POINT", "ff", vt::f64, "point_function(%1, %2, 1)"},
+    {"PMAP", "fi", vt::f64, "pmap_function(%1, %2)"},
+    // Sound.
+    {"PLAY", "i", vt::i16, "kv_i16(play_function(%1))"},
+    // Machine.
+    {"PEEK", "i", vt::i16, "int16_t(peek_function(%1))"},
+    {"INP", "i", vt::i16, "int16_t(port_in(%1))"},
+    // System.
+    {"SHELL", "s", vt::i32, "kv_clng(double(shell_function(%1)))"},
+    {"TIMER", "d", vt::f64, "timer_seconds(%1, true)"},
+    // Addresses of variables: the generator writes their calls itself.
+    {"VARPTR", "", vt::i32, ""},
+    {"VARPTR$", "", vt::str, ""},
+    {"VARSEG", "", vt::i32, ""},
+    {"SADD", "", vt::i32, ""},
+    // Refused by name: the runtime has no operation behind them yet.
+    {"FRE", "", vt::i32, ""},
+    {"FILEATTR", "", vt::i32, ""},
+    {"ERDEV", "", vt::i16, ""},
+    {"ERDEV$", "", vt::str, ""},
+    {"PEN", "", vt::i16, ""},
+    {"STICK", "", vt::i16, ""},
+    {"STRIG", "", vt::i16, ""},
+    {"LPOS", "", vt::i16, ""},
+    {"IOCTL$", "", vt::str, ""},
+    // The runtime's operations without a classic keyword, by their own names. Only what is
+    // listed here can be called; each takes and gives plain numbers or strings.
+    {"CREATE_IMAGE", "iii", vt::i32, "create_image(%1, %2, %3, 1)"},
+    {"RGB_FUNCTION", "iii", vt::i32, "int32_t(rgb_function(%1, %2, %3, 0, 0))"},
+    {"RGB_FUNCTION", "iiii", vt::i32, "int32_t(rgb_function(%1, %2, %3, %4, 1))"},
+    {"RGBA_FUNCTION", "iiii", vt::i32, "int32_t(rgba_function(%1, %2, %3, %4, 0, 0))"},
+    {"RGBA_FUNCTION", "iiiii", vt::i32, "int32_t(rgba_function(%1, %2, %3, %4, %5, 1))"},
+    {"RED_FUNCTION", "u", vt::i32, "int32_t(red_function(%1, 0, 0))"},
+    {"GREEN_FUNCTION", "u", vt::i32, "int32_t(green_function(%1, 0, 0))"},
+    {"BLUE_FUNCTION", "u", vt::i32, "int32_t(blue_function(%1, 0, 0))"},
+    {"ALPHA_FUNCTION", "u", vt::i32, "int32_t(alpha_function(%1, 0, 0))"},
+    {"COPY_IMAGE", "i", vt::i32, "copy_image(%1, 0, 1u)"},
+    {"WIDTH_FUNCTION", "", vt::i32, "width_function(0, 0)"},
+    {"WIDTH_FUNCTION", "i", vt::i32, "width_function(%1, 1u)"},
+    {"HEIGHT_FUNCTION", "", vt::i32, "height_function(0, 0)"},
+    {"HEIGHT_FUNCTION", "i", vt::i32, "height_function(%1, 1u)"},
+    {"WRITE_PAGE_HANDLE", "", vt::i32, "write_page_handle()"},
+    {"READ_PAGE_HANDLE", "", vt::i32, "read_page_handle()"},
+    {"DISPLAY_PAGE_HANDLE", "", vt::i32, "display_page_handle()"},
+    {"MOUSE_INPUT", "", vt::i16, "kv_i16(mouse_input())"},
+    {"MOUSE_BUTTON", "i", vt::i16, "kv_i16(mouse_button(%1))"},
+    {"MOUSE_X", "", vt::f32, "mouse_x()"},
+    {"MOUSE_Y", "", vt::f32, "mouse_y()"},
+    {"MOUSE_WHEEL", "", vt::i32, "mouse_wheel()"},
+    {"KEY_HIT", "", vt::i32, "key_hit()"},
+    {"KEY_IS_DOWN", "i", vt::i16, "kv_i16(key_is_down(%1))"},
+    {"CLIPBOARD_GET", "", vt::str, "clipboard_get()"},
+    {"SHELL_FUNCTION_HIDDEN", "s", vt::i32, "kv_clng(double(shell_function_hidden(%1)))"},
+    {"WINDOW_X", "", vt::i32, "window_x()"},
+    {"WINDOW_Y", "", vt::i32, "window_y()"},
     {"ERL", "", vt::i32, "erl_function()"},
     // Array bounds take an array name: the generator writes their calls itself.
     {"LBOUND", "", vt::i32, ""},
@@ -86,6 +147,47 @@ const builtin_statement builtin_statements[] = {
     {kw::SCREEN, "iiiii", "screen_statement(%1, %2, %3, %4, %5, %p)", 0},
     {kw::WIDTH, "ii", "width_statement(0, %1, %2, %p)", 0},
     {kw::SLEEP, "d", "sleep_statement(%1, %p != 0)", 0},
+    {kw::BEEP, "", "beep_statement()", 0},
+    {kw::DRAW, "s", "draw_statement(%1)", 1},
+    {kw::SHELL, "s", "shell_statement(%1, %p != 0)", 0},
+    {kw::POKE, "ii", "poke_statement(%1, %2)", 2},
+    {kw::RESET, "", "close_statement(0, 0)", 0},
+    // Forms the parser builds.
+    {kw::PSET, "ffu", "pset_statement(%1, %2, %3, %f)", 2, "PSET"},
+    {kw::PRESET, "ffu", "preset_statement(%1, %2, %3, %f)", 2, "PRESET"},
+    {kw::LINE, "ffffui", "line_statement(%1, %2, %3, %4, %5, %g, %6, %f)", 0, "LINE"},
+    {kw::CIRCLE, "ddduddd", "circle_statement(%1, %2, %3, %4, %5, %6, %7, %f)", 3, "CIRCLE"},
+    {kw::PAINT, "ffuuu", "paint_statement(%1, %2, %3, %4, %5, %f)", 2, "PAINT"},
+    {kw::VIEW, "iiiiuu", "view_statement(%1, %2, %3, %4, %5, %6, %f)", 0, "VIEW"},
+    {kw::VIEW, "ii", "view_print_statement(%1, %2, %f)", 0, "VIEW PRINT"},
+    {kw::WINDOW, "ffff", "window_statement(%1, %2, %3, %4, %f)", 0, "WINDOW"},
+    {kw::GET, "ffffa", "kv_gfx_get(%1, %2, %3, %4, %5, %f)", 5, "GET graphics"},
+    {kw::PUT, "ffa", "kv_gfx_put(%1, %2, %3, %g, %f)", 3, "PUT graphics"},
+    {kw::PALETTE, "ii", "kv_palette(%1, %2, %f != 0)", 0, "PALETTE"},
+    {kw::PALETTE, "a", "kv_palette_using(%1)", 1, "PALETTE USING"},
+    {kw::NAME, "ss", "name_statement(%1, %2)", 2, "NAME AS"},
+    {kw::KEY, "is", "key_define_statement(%1, %2)", 2, "KEY"},
+    {kw::KEY, "", "key_list_statement()", 0, "KEY LIST"},
+    {kw::DEF, "i", "def_seg_statement(%1, %p != 0)", 0, "DEF SEG"},
+    {kw::CALL, "i", "", 1, "CALL ABSOLUTE"},
+    {kw::CALL, "irr", "call_interrupt(%1, %2, %3)", 3, "CALL INTERRUPT"},
+    {kw::CALL, "irr", "call_interrupt_x(%1, %2, %3)", 3, "CALL INTERRUPTX"},
+    // Statements written as names.
+    {kw::none, "s", "play_statement(%1)", 1, "PLAY"},
+    {kw::none, "dd", "sound_statement(%1, %2)", 2, "SOUND"},
+    {kw::none, "ii", "port_out(%1, %2)", 2, "OUT"},
+    {kw::none, "iii", "port_wait(%1, %2, %3, %p >= 4)", 2, "WAIT"},
+    {kw::none, "ii", "copy_page(%1, %2)", 2, "PCOPY"},
+    {kw::none, "s", "environ_statement(%1)", 1, "ENVIRON"},
+    // The runtime's statements without a classic keyword, by their own names.
+    {kw::none, "s", "set_window_title(%1)", 1, "SET_WINDOW_TITLE"},
+    {kw::none, "i", "free_image(%1, 1u)", 1, "FREE_IMAGE"},
+    {kw::none, "i", "set_write_page(%1)", 1, "SET_WRITE_PAGE"},
+    {kw::none, "i", "set_read_page(%1)", 1, "SET_READ_PAGE"},
+    {kw::none, "d", "delay_statement(%1)", 1, "DELAY_STATEMENT"},
+    {kw::none, "d", "frame_limit(%1)", 1, "FRAME_LIMIT"},
+    {kw::none, "s", "clipboard_set(%1)", 1, "CLIPBOARD_SET"},
+    {kw::none, "iu", "set_palette_entry(%1, %2, 0, 0)", 2, "SET_PALETTE_ENTRY"},
 };
 const int builtin_statement_count = int(sizeof builtin_statements / sizeof builtin_statements[0]);
 
@@ -95,22 +197,43 @@ bool is_builtin_function_name(const std::string& name) {
     return false;
 }
 
-int find_builtin_function(const std::string& name, int arg_count, vt second_arg) {
+int find_builtin_function(const std::string& name, const std::vector<vt>& arg_types) {
     int fallback = -1;
     for (int i = 0; i < builtin_function_count; i++) {
         const builtin_function& f = builtin_functions[i];
-        if (name != f.name || int(std::strlen(f.args)) != arg_count) continue;
-        if (arg_count >= 2 && (f.args[1] == 's') != (second_arg == vt::str)) {
-            if (fallback < 0) fallback = i;
-            continue;
-        }
-        return i;
+        if (name != f.name || std::strlen(f.args) != arg_types.size()) continue;
+        bool fits = true;
+        for (size_t k = 0; k < arg_types.size(); k++)
+            if ((f.args[k] == 's') != (arg_types[k] == vt::str)) fits = false;
+        if (fits) return i;
+        if (fallback < 0) fallback = i;
     }
     return fallback;
 }
 
+int refused_function(const std::string& name) {
+    for (int i = 0; i < builtin_function_count; i++)
+        if (name == builtin_functions[i].name && !*builtin_functions[i].cpp &&
+            builtin_functions[i].args[0] == 0 && name != "LBOUND" && name != "UBOUND")
+            return i;
+    return -1;
+}
+
 int find_builtin_statement(kw key) {
     for (int i = 0; i < builtin_statement_count; i++)
-        if (builtin_statements[i].key == key) return i;
+        if (builtin_statements[i].key == key && !builtin_statements[i].form) return i;
+    return -1;
+}
+
+int find_builtin_form(const char* form) {
+    for (int i = 0; i < builtin_statement_count; i++)
+        if (builtin_statements[i].form && std::strcmp(builtin_statements[i].form, form) == 0)
+            return i;
+    return -1;
+}
+
+int find_named_statement(const std::string& name) {
+    for (int i = 0; i < builtin_statement_count; i++)
+        if (builtin_statements[i].key == kw::none && name == builtin_statements[i].form) return i;
     return -1;
 }

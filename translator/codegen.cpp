@@ -141,6 +141,7 @@ struct generator {
     deftype_table deftypes;
     int32_t cur = 0; // procedure being generated
     int option_base = 0;
+    bool meta_dynamic = false; // $DYNAMIC in force: every DIM makes a dynamic array
 
     std::string globals, prototypes, functions, entry_init;
     std::string body, locals, exit_code;
@@ -375,12 +376,14 @@ struct generator {
         std::string key = name + (array ? "()" : "") +
                           (declared_as ? std::string(" ") : std::string(1, type_char(t)));
         if (array) {
-            std::string decl = "kv_array<" + cpp_type(t) + "> " + s.cpp + ";";
+            // Described (kind, element size, storage class) where the function starts: the
+            // storage class is known only once the DIM statements have been read.
+            std::string decl = "rt_array " + s.cpp + "{};";
             if (cur == 0)
                 globals += decl + "\n";
             else {
                 locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
-                if (!s.is_static) exit_code += "    kv_erase(" + s.cpp + ");\n";
+                if (!s.is_static) exit_code += "    array_release(" + s.cpp + ");\n";
             }
         } else if (t == vt::str && fixed_len > 0) {
             std::string n = std::to_string(fixed_len);
@@ -398,12 +401,22 @@ struct generator {
         } else if (t == vt::str) {
             if (cur == 0) {
                 globals += "rt_str* " + s.cpp + " = nullptr;\n";
-                entry_init += "    " + s.cpp + " = kv_new_string();\n";
+                entry_init += "    " + s.cpp +
+                              (addressed.count(name) ? " = low_string_variable();\n"
+                                                     : " = kv_new_string();\n");
             } else {
                 locals += std::string(s.is_static ? "    static " : "    ") + "rt_str* " + s.cpp +
                           " = kv_new_string();\n";
                 if (!s.is_static) exit_code += "    str_free(" + s.cpp + ");\n";
             }
+        } else if (cur == 0 && addressed.count(name)) {
+            // VARPTR, VARPTR$ or SADD names it: it lives in the runtime's low area for good.
+            static const char* const homes[] = {"", "low_int_variable", "low_lng_variable",
+                                                "low_sng_variable", "low_dbl_variable"};
+            std::string at = s.cpp + "_at";
+            globals += cpp_type(t) + "* " + at + " = nullptr;\n";
+            entry_init += "    " + at + " = " + homes[int(t)] + "();\n";
+            s.cpp = "(*" + at + ")";
         } else {
             std::string decl = cpp_type(t) + " " + s.cpp + " = 0;";
             if (cur == 0)
@@ -443,16 +456,97 @@ struct generator {
         if (id >= 0 || !create) return id;
         // An array used without DIM has subscripts 0 (or the OPTION BASE) to 10.
         id = new_variable(e.text, implicit_type(e.text, e.suffix), true, false, false, 0, e.pos);
-        syms[size_t(id)].dims = dims;
-        std::string bounds;
-        for (int d = 0; d < dims; d++)
-            bounds += std::string(d ? ", " : "") + std::to_string(option_base) + ", 10";
-        std::string dim = "kv_dim(" + syms[size_t(id)].cpp + ", false, {" + bounds + "});\n";
-        if (cur == 0)
-            entry_init += "    " + dim;
-        else
-            locals += "    " + dim;
+        symbol& sym = syms[size_t(id)];
+        sym.dims = dims;
+        if (dims < 1) return id;
+        std::vector<std::string> lower(size_t(dims), std::to_string(option_base));
+        std::vector<std::string> upper(size_t(dims), "10");
+        sym.implicit_dim = dim_call("array_dim", sym.cpp, lower, upper);
         return id;
+    }
+
+    // array_dim or array_redim with the bounds in two little arrays of the statement.
+    static std::string dim_call(const char* f, const std::string& array,
+                                const std::vector<std::string>& lower,
+                                const std::vector<std::string>& upper) {
+        std::string lo, hi;
+        for (size_t k = 0; k < upper.size(); k++) {
+            lo += (k ? ", " : "") + lower[k];
+            hi += (k ? ", " : "") + upper[k];
+        }
+        return "{ const int32_t kv_lo[] = {" + lo + "}; const int32_t kv_hi[] = {" + hi + "}; " +
+               f + "(" + array + ", " + std::to_string(upper.size()) + ", kv_lo, kv_hi); }";
+    }
+
+    // The runtime's element kind and size of an array symbol.
+    std::string array_describe_call(const symbol& s) const {
+        const char* kind = "elem_single";
+        std::string size = "0";
+        switch (s.type) {
+        case vt::i16:
+            kind = "elem_integer";
+            break;
+        case vt::i32:
+            kind = "elem_long";
+            break;
+        case vt::f64:
+            kind = "elem_double";
+            break;
+        case vt::str:
+            kind = s.fixed_len > 0 ? "elem_fixed_string" : "elem_string";
+            if (s.fixed_len > 0) size = std::to_string(s.fixed_len);
+            break;
+        case vt::user:
+            kind = "elem_record";
+            size = "int32_t(sizeof(" + record_cpp(s.type_index) + "))";
+            break;
+        default:
+            break;
+        }
+        return "array_describe(" + s.cpp + ", " + kind + ", " + size + ", " +
+               (s.dynamic ? "true" : "false") + ");";
+    }
+
+    // The arrays of a function described before its first statement (with the implicit DIMs of
+    // arrays used without one); a STATIC array only on the first call.
+    std::string array_setup(int32_t owner) const {
+        std::string every, once;
+        for (const symbol& s : syms) {
+            if (s.kind != sym_kind::array || s.owner != owner || s.is_param) continue;
+            std::string text = "    " + array_describe_call(s) + "\n";
+            if (!s.implicit_dim.empty()) text += "    " + s.implicit_dim + "\n";
+            (owner != 0 && s.is_static ? once : every) += text;
+        }
+        if (!once.empty())
+            every += "    static bool kv_arrays_ready = false;\n    if (!kv_arrays_ready) {\n"
+                     "        kv_arrays_ready = true;\n" +
+                     once + "    }\n";
+        return every;
+    }
+
+    // An element of an array: storage generated code reads and writes in place.
+    std::string element_access(const symbol& s, const std::string& array,
+                               const std::string& subs) const {
+        switch (s.type) {
+        case vt::i16:
+            return "(*arr_int(" + array + ", " + subs + "))";
+        case vt::i32:
+            return "(*arr_lng(" + array + ", " + subs + "))";
+        case vt::f64:
+            return "(*arr_dbl(" + array + ", " + subs + "))";
+        case vt::str:
+            return std::string(s.fixed_len > 0 ? "arr_fstr(" : "arr_str(") + array + ", " + subs +
+                   ")";
+        case vt::user:
+            return "(*arr_rec<" + record_cpp(s.type_index) + ">(" + array + ", " + subs + "))";
+        default:
+            return "(*arr_sng(" + array + ", " + subs + "))";
+        }
+    }
+
+    std::string record_cpp(int32_t type_index) const {
+        if (type_index < 0 || size_t(type_index) >= prog.types.size()) return "kv_no_record";
+        return mangle("ty", prog.types[size_t(type_index)].name, vt::none);
     }
 
     // ---- expressions -------------------------------------------------------------------------
@@ -549,19 +643,68 @@ struct generator {
         return value{"int16_t(0)", vt::i16};
     }
 
+    // VARPTR, VARPTR$, SADD and VARSEG of a variable: module-level variables they name live in
+    // the runtime's low area (segment 0x50); any other variable is error 5 when the program runs.
+    value address_function(const expr& e) {
+        const expr* a = e.args.size() == 1 ? &prog.exprs[size_t(e.args[0])] : nullptr;
+        if (!a || a->kind != ek::name) {
+            error(e.pos, "Expected: " + e.text + "(variable)");
+            return value{"int16_t(0)", vt::i16};
+        }
+        if (a->has_parens) {
+            proc_info* info = nullptr;
+            procedure_named(a->text, &info);
+            if (info && info->result != vt::none) {
+                error(a->pos, "Expected: variable, found function " + a->text);
+                return value{"int16_t(0)", vt::i16};
+            }
+        }
+        value v = expression(e.args[0]);
+        if (!v.lvalue) {
+            error(a->pos, "Expected: variable");
+            return value{"int16_t(0)", vt::i16};
+        }
+        bool text = v.t == vt::str;
+        if (e.text == "VARSEG") return value{"int32_t(kv_varseg())", vt::i32};
+        if (e.text == "SADD") {
+            if (!text) error(a->pos, "Type mismatch");
+            return value{text ? "sadd_function(" + v.c + ")" : "0", vt::i32};
+        }
+        if (e.text == "VARPTR")
+            return value{text ? "varptr_string(" + v.c + ")" : "varptr_number(&" + v.c + ")",
+                         vt::i32};
+        // The type bytes DRAW and PLAY read from a reference.
+        const char* type_byte = v.t == vt::i16   ? "2"
+                                : v.t == vt::i32 ? "20"
+                                : v.t == vt::f32 ? "4"
+                                                 : "8";
+        return value{text ? "varptr_text_string(" + v.c + ")"
+                          : "varptr_text_number(" + std::string(type_byte) + ", &" + v.c + ")",
+                     vt::str};
+    }
+
     value builtin(const expr& e) {
         if (e.text == "LBOUND" || e.text == "UBOUND") return bound_function(e);
-        vt second = vt::none;
-        if (e.args.size() >= 2) second = expression_type(e.args[1]);
-        int b = find_builtin_function(e.text, int(e.args.size()), second);
+        if (e.text == "VARPTR" || e.text == "VARPTR$" || e.text == "SADD" || e.text == "VARSEG")
+            return address_function(e);
+        std::vector<vt> types;
+        for (int32_t a : e.args)
+            types.push_back(expression_type(a));
+        int b = find_builtin_function(e.text, types);
+        if (b < 0) b = refused_function(e.text);
         if (b < 0) {
-            if (e.args.empty() || find_builtin_function(e.text, 0, vt::none) < 0)
+            if (e.args.empty() || find_builtin_function(e.text, {}) < 0)
                 error(e.pos, "Argument-count mismatch: " + e.text);
             else
                 error(e.pos, "Argument-count mismatch: " + e.text);
             return value{"int16_t(0)", vt::i16};
         }
         const builtin_function& f = builtin_functions[b];
+        if (!*f.cpp) {
+            error(e.pos, "This function is not supported yet: " + e.text);
+            return value{f.result == vt::str ? "str_new(0, true)" : "int16_t(0)",
+                         f.result == vt::str ? vt::str : vt::i16};
+        }
         std::vector<std::string> args;
         vt first = vt::none;
         for (size_t i = 0; i < e.args.size(); i++) {
@@ -582,6 +725,9 @@ struct generator {
                 break;
             case 'd':
                 args.push_back(convert(v, vt::f64, pos));
+                break;
+            case 'u':
+                args.push_back(colour_arg(v, pos));
                 break;
             default:
                 if (f.real_result) {
@@ -656,8 +802,8 @@ struct generator {
             return value{"int16_t(0)", vt::i16};
         }
         std::string dim = e.args.size() == 2 ? int32_arg(e.args[1]) : "1";
-        return value{"kv_bound(" + syms[size_t(s)].cpp + ", " + dim + ", " +
-                         (e.text == "UBOUND" ? "true" : "false") + ")",
+        return value{std::string(e.text == "UBOUND" ? "array_ubound(" : "array_lbound(") +
+                         syms[size_t(s)].cpp + ", " + dim + ")",
                      vt::i32};
     }
 
@@ -665,7 +811,7 @@ struct generator {
         std::string list;
         for (size_t i = 0; i < e.args.size(); i++)
             list += std::string(i ? ", " : "") + int32_arg(e.args[i]);
-        return "{" + list + "}";
+        return list;
     }
 
     // A name: variable, constant, array element, or a function call.
@@ -695,12 +841,16 @@ struct generator {
                 syms[size_t(s)].dims = int(e.args.size());
             else if (syms[size_t(s)].dims != int(e.args.size()))
                 error(e.pos, "Wrong number of dimensions");
+            if (e.args.empty() || e.args.size() > 8) {
+                error(e.pos, "Wrong number of dimensions");
+                return value{"int16_t(0)", vt::i16};
+            }
             // Subscripts may declare variables of their own: take the symbol's fields first.
             value v;
             v.t = syms[size_t(s)].type;
             v.lvalue = true;
-            std::string array_name = syms[size_t(s)].cpp;
-            v.c = "kv_at(" + array_name + ", " + subscripts(e) + ")";
+            std::string subs = subscripts(e);
+            v.c = element_access(syms[size_t(s)], syms[size_t(s)].cpp, subs);
             return v;
         }
         std::string key = key_of(e.text, e.suffix, false);
@@ -740,7 +890,8 @@ struct generator {
                     error(a.pos, "Parameter type mismatch: an array is expected");
                     continue;
                 }
-                if (syms[size_t(s)].type != param_type(pm)) error(a.pos, "Parameter type mismatch");
+                if (syms[size_t(s)].type != param_type(pm) || syms[size_t(s)].fixed_len != 0)
+                    error(a.pos, "Parameter type mismatch");
                 out += syms[size_t(s)].cpp;
                 continue;
             }
@@ -832,9 +983,11 @@ struct generator {
                 line("// " + s.text);
             return;
         }
+        case sk::meta:
+            meta_dynamic = s.text == "$DYNAMIC";
+            return;
         case sk::nothing:
         case sk::data:
-        case sk::meta:
             return;
         default:
             break;
@@ -1145,11 +1298,15 @@ struct generator {
             if (s.text == "TIMER")
                 text = "on_timer_gosub(" + convert(v, vt::f64, s.pos) + ", " + std::to_string(id) +
                        ");";
+            else if (s.text == "PLAY")
+                text = "on_play_gosub(" + convert(v, vt::i32, s.pos) + ", " + std::to_string(id) +
+                       ");";
             else
                 text =
                     "on_key_gosub(" + convert(v, vt::i32, s.pos) + ", " + std::to_string(id) + ");";
-        } else if (s.text == "TIMER") {
-            text = std::string("timer_") + verb[s.flag] + "();";
+        } else if (s.text == "TIMER" || s.text == "PLAY") {
+            text = (s.text == "TIMER" ? std::string("timer_") : std::string("play_")) +
+                   verb[s.flag] + "();";
         } else if (s.text == "KEYLINE") {
             text = s.flag == 0 ? "key_on_statement();" : "key_off_statement();";
         } else {
@@ -1513,21 +1670,18 @@ struct generator {
             bool declared_as = d.type != vt::none;
             int32_t fixed = 0;
             if (d.fixed_len >= 0) {
-                const expr& n = prog.exprs[size_t(d.fixed_len)];
-                if (n.kind != ek::number || n.value < 1 || n.value > 32767 ||
-                    n.value != std::floor(n.value)) {
-                    error(n.pos, "Expected: a length from 1 to 32767");
-                    continue;
-                }
-                fixed = int32_t(n.value);
-                if (d.is_array) {
-                    error(d.pos, "Arrays of fixed-length strings are not supported yet");
-                    continue;
-                }
+                fixed = fixed_length(d.fixed_len);
+                if (fixed == 0) continue;
             }
             std::string key = d.name + (d.is_array ? "()" : "") +
                               (declared_as ? std::string(" ") : std::string(1, type_char(t)));
             auto& here = scopes[size_t(cur)];
+            // REDIM a(n) names the array declared AS a type before.
+            if (d.is_array && !declared_as && !d.suffix && here.count(d.name + "() ")) {
+                key = d.name + "() ";
+                t = syms[size_t(here.at(key))].type;
+                fixed = syms[size_t(here.at(key))].fixed_len;
+            }
             int32_t existing = here.count(key) ? here.at(key) : -1;
             if (!d.is_array) {
                 if (existing >= 0 ||
@@ -1541,31 +1695,85 @@ struct generator {
                 if (d.shared && cur == 0) syms[size_t(id)].shared = true;
                 continue;
             }
-            int32_t id = existing;
-            if (s.kind == sk::dim && existing >= 0 && syms[size_t(existing)].dimensioned) {
-                error(d.pos, "Duplicate definition: array " + d.name + " already dimensioned");
-                continue;
-            }
-            if (id < 0) id = new_variable(d.name, t, true, declared_as, false, 0, d.pos);
-            {
-                symbol& sym = syms[size_t(id)];
-                sym.dimensioned = true;
-                if (d.shared && cur == 0) sym.shared = true;
-                if (sym.dims >= 0 && sym.dims != int(d.upper.size()))
-                    error(d.pos, "Wrong number of dimensions");
-                sym.dims = int(d.upper.size());
-            }
-            std::string array_name = syms[size_t(id)].cpp;
-            std::string bounds;
-            for (size_t k = 0; k < d.upper.size(); k++) {
-                std::string lo =
-                    d.lower[k] >= 0 ? int32_arg(d.lower[k]) : std::to_string(option_base);
-                bounds += std::string(k ? ", " : "") + lo + ", " + int32_arg(d.upper[k]);
-            }
-            text += stmt_line("kv_dim(" + array_name + ", " +
-                              (s.kind == sk::redim ? "true" : "false") + ", {" + bounds + "});");
+            text += array_declaration(s, d, t, declared_as, fixed, existing);
         }
         if (!text.empty()) framed(s, text);
+    }
+
+    // STRING * n: the length, a constant from 1 to 32767 (0 after a diagnostic).
+    int32_t fixed_length(int32_t e) {
+        const expr& n = prog.exprs[size_t(e)];
+        double v = n.value;
+        bool constant = n.kind == ek::number;
+        if (n.kind == ek::name && !n.has_parens) {
+            int32_t k = find(key_of(n.text, n.suffix, false));
+            if (k >= 0 && syms[size_t(k)].kind == sym_kind::constant &&
+                syms[size_t(k)].const_expr >= 0 &&
+                prog.exprs[size_t(syms[size_t(k)].const_expr)].kind == ek::number) {
+                constant = true;
+                v = prog.exprs[size_t(syms[size_t(k)].const_expr)].value;
+            }
+        }
+        if (!constant || v < 1 || v > 32767 || v != std::floor(v)) {
+            error(n.pos, "Expected: a length from 1 to 32767");
+            return 0;
+        }
+        return int32_t(v);
+    }
+
+    // DIM, REDIM or STATIC of one array: the symbol (made or found), its storage class by the
+    // classic rule, and the statement's text. An array is static when its bounds are constants,
+    // $DYNAMIC is not in force and it lives at module level or in a STATIC procedure (or a
+    // STATIC statement); REDIM, bounds computed at run time and a plain procedure's own arrays
+    // make it dynamic.
+    std::string array_declaration(const stmt& s, const declaration& d, vt t, bool declared_as,
+                                  int32_t fixed, int32_t existing) {
+        if (s.kind == sk::dim && existing >= 0 && syms[size_t(existing)].dimensioned) {
+            error(d.pos, "Duplicate definition: array " + d.name + " already dimensioned");
+            return "";
+        }
+        if (d.upper.size() > 8) {
+            error(d.pos, "Too many dimensions");
+            return "";
+        }
+        int32_t id = existing;
+        if (id < 0)
+            id = new_variable(d.name, t, true, declared_as, s.kind == sk::static_, fixed, d.pos);
+        else if (syms[size_t(id)].fixed_len != fixed) {
+            error(d.pos, "Duplicate definition: " + d.name);
+            return "";
+        }
+        if (d.upper.empty()) return ""; // STATIC a(): declared, dimensioned by a later DIM
+        bool constant_bounds = true;
+        for (size_t k = 0; k < d.upper.size(); k++)
+            if (!constant_expression(d.upper[k]) ||
+                (d.lower[k] >= 0 && !constant_expression(d.lower[k])))
+                constant_bounds = false;
+        {
+            symbol& sym = syms[size_t(id)];
+            bool fresh_array = !sym.dimensioned && sym.implicit_dim.empty();
+            bool local_static = cur != 0 && sym.is_static;
+            if (fresh_array)
+                sym.dynamic = s.kind == sk::redim || meta_dynamic || !constant_bounds ||
+                              (cur != 0 && !local_static);
+            sym.dimensioned = true;
+            if (d.shared && cur == 0) sym.shared = true;
+            if (sym.dims >= 0 && sym.dims != int(d.upper.size()))
+                error(d.pos, "Wrong number of dimensions");
+            sym.dims = int(d.upper.size());
+        }
+        const symbol& sym = syms[size_t(id)];
+        std::vector<std::string> lower, upper;
+        for (size_t k = 0; k < d.upper.size(); k++) {
+            lower.push_back(d.lower[k] >= 0 ? int32_arg(d.lower[k]) : std::to_string(option_base));
+            upper.push_back(int32_arg(d.upper[k]));
+        }
+        std::string call =
+            dim_call(s.kind == sk::redim ? "array_redim" : "array_dim", sym.cpp, lower, upper);
+        // A STATIC procedure's static array keeps its storage and values from call to call.
+        if (cur != 0 && sym.is_static && !sym.dynamic && s.kind != sk::redim)
+            call = "if (" + sym.cpp + ".count == 0) " + call;
+        return stmt_line(call);
     }
 
     bool conflicting_bare(const std::string& name, bool array) const {
@@ -1585,7 +1793,7 @@ struct generator {
                 error(a.pos, "Array not defined");
                 continue;
             }
-            text += stmt_line("kv_erase(" + syms[size_t(id)].cpp + ");");
+            text += stmt_line("array_erase(" + syms[size_t(id)].cpp + ");");
         }
         framed(s, text);
     }
@@ -1748,6 +1956,7 @@ struct generator {
             sym.type = t;
             sym.owner = cur;
             sym.declared_as = true;
+            sym.const_expr = d.init;
             sym.cpp =
                 mangle(cur == 0 ? "k" : "lk", d.name, t) + (cur ? std::to_string(++unique) : "");
             if (t == vt::str) {
@@ -1821,11 +2030,6 @@ struct generator {
         }
         stmt copy = s;
         copy.kind = sk::static_;
-        for (auto& d : copy.decls)
-            if (d.is_array) {
-                error(d.pos, "STATIC arrays are not supported yet");
-                return;
-            }
         dim_statement(copy);
     }
 
@@ -1842,8 +2046,64 @@ struct generator {
                             source.c + ", " + (s.e[2] >= 0 ? "true" : "false") + ");"));
     }
 
+    // A colour: a 32-bit pattern, so &HFFFF0000 and 4294967295 are the same colour.
+    std::string colour_arg(const value& v, source_pos pos) {
+        if (is_integer(v.t)) return "uint32_t(" + convert(v, vt::i32, pos) + ")";
+        return "kv_colour(" + convert(v, vt::f64, pos) + ")";
+    }
+
+    // The bytes of an array from an element on (or from its first): graphics GET and PUT.
+    std::string array_block(int32_t id) {
+        const expr& e = prog.exprs[size_t(id)];
+        if (e.kind != ek::name) {
+            error(e.pos, "Expected: array");
+            return "kv_bytes{}";
+        }
+        int32_t s = array_symbol(e, int(e.args.size()), false);
+        if (s < 0 || syms[size_t(s)].kind != sym_kind::array) {
+            error(e.pos, "Array not defined");
+            return "kv_bytes{}";
+        }
+        if (syms[size_t(s)].type == vt::str || syms[size_t(s)].type == vt::user) {
+            error(e.pos, "Type mismatch");
+            return "kv_bytes{}";
+        }
+        if (!e.has_parens) return "kv_block(" + syms[size_t(s)].cpp + ")";
+        if (syms[size_t(s)].dims >= 0 && syms[size_t(s)].dims != int(e.args.size()))
+            error(e.pos, "Wrong number of dimensions");
+        return "kv_block(" + syms[size_t(s)].cpp + ", " + subscripts(e) + ")";
+    }
+
+    // A TYPE variable as its bytes: "address, size" for a runtime call that reads or writes
+    // them whole.
+    std::string record_bytes(int32_t id) {
+        value v = expression(id);
+        if (v.t != vt::user || !v.lvalue) {
+            if (v.t != vt::none) error(pos_of(id), "Type mismatch");
+            return "nullptr, 0";
+        }
+        return "reinterpret_cast<uint8_t*>(&" + v.c + "), int32_t(sizeof(" + v.c + "))";
+    }
+
+    // CALL ABSOLUTE([arguments,] offset): the arguments go as words, in order.
+    void call_absolute(const stmt& s) {
+        std::string words;
+        size_t n = s.e.size() - 1;
+        for (size_t i = 0; i < n; i++) {
+            value v = numeric(s.e[i]);
+            words += convert(v, vt::i16, pos_of(s.e[i])) + ", ";
+        }
+        std::string offset = int32_arg(s.e[n]);
+        framed(s, stmt_line("{ const int16_t kv_words[] = {" + words + "0}; call_absolute(" +
+                            std::to_string(n) + ", " + offset + ", kv_words); }"));
+    }
+
     void builtin_statement(const stmt& s) {
         const ::builtin_statement& b = builtin_statements[s.builtin];
+        if (b.form && std::strcmp(b.form, "CALL ABSOLUTE") == 0) {
+            call_absolute(s);
+            return;
+        }
         std::vector<std::string> args;
         uint32_t passed = 0;
         size_t count = std::strlen(b.args);
@@ -1859,7 +2119,22 @@ struct generator {
             passed |= 1u << i;
             if (kind == 's')
                 args.push_back(string_value(e).c);
-            else {
+            else if (kind == 'a')
+                args.push_back(array_block(e));
+            else if (kind == 'r')
+                args.push_back(record_bytes(e));
+            else if (kind == 'u') {
+                value v = expression(e);
+                if (v.t == vt::str && b.key == kw::PAINT) {
+                    error(pos_of(e), "PAINT with a tile pattern is not supported yet");
+                    args.push_back("0");
+                } else if (!is_numeric(v.t)) {
+                    if (v.t != vt::none) error(pos_of(e), "Type mismatch");
+                    args.push_back("0");
+                } else {
+                    args.push_back(colour_arg(v, pos_of(e)));
+                }
+            } else {
                 value v = numeric(e);
                 vt t = kind == 'd' ? vt::f64 : kind == 'f' ? vt::f32 : vt::i32;
                 args.push_back(convert(v, t, pos_of(e)));
@@ -1873,6 +2148,10 @@ struct generator {
                 c++;
             } else if (*c == '%' && c[1] == 'p') {
                 text += std::to_string(passed) + "u";
+                c++;
+            } else if (*c == '%' && (c[1] == 'f' || c[1] == 'g')) {
+                int v = c[1] == 'f' ? (s.flag & 0xFF) : s.flag >> 8;
+                text += std::to_string(v) + (c[1] == 'f' ? "u" : "");
                 c++;
             } else {
                 text += *c;
@@ -1919,7 +2198,7 @@ struct generator {
             if (param_cpp) param_cpp->push_back(name);
             if (i) out += ", ";
             if (pm.is_array)
-                out += "kv_array<" + cpp_type(t) + ">& " + name;
+                out += "rt_array& " + name;
             else if (t == vt::str || pm.by_value)
                 out += cpp_type(t) + " " + name;
             else
@@ -1981,6 +2260,7 @@ struct generator {
         if (info.index != int32_t(i)) return;
         cur = int32_t(i);
         deftypes = proc_deftypes[i];
+        meta_dynamic = dynamic_before(pr.pos);
         begin_function();
         std::vector<std::string> param_cpp;
         std::string header = signature(pr, info, &param_cpp);
@@ -2035,7 +2315,7 @@ struct generator {
         f += "    if (!frame.ok) return" + fail_value + ";\n";
         f += "    kv_temp_scope temporaries;\n";
         f += "    int32_t jump = 0;\n    bool kv_cond = false;\n    (void)kv_cond;\n";
-        f += locals + body;
+        f += locals + array_setup(cur) + body;
         f += "    goto kv_exit;\n";
         f += dispatch("goto kv_exit;");
         f += "kv_exit:;\n";
@@ -2048,8 +2328,21 @@ struct generator {
         functions += f;
     }
 
+    // $DYNAMIC or $STATIC in force where a procedure starts (the last one above it).
+    bool dynamic_before(source_pos pos) const {
+        bool dynamic = false;
+        for (int32_t id : prog.procs[0].body) {
+            const stmt& s = prog.stmts[size_t(id)];
+            if (s.kind != sk::meta) continue;
+            if (s.pos.file != pos.file || s.pos.line > pos.line) continue;
+            dynamic = s.text == "$DYNAMIC";
+        }
+        return dynamic;
+    }
+
     void generate_module() {
         cur = 0;
+        meta_dynamic = false;
         deftypes = deftype_table{};
         begin_function();
         collect_labels(prog.procs[0].body);
@@ -2112,7 +2405,20 @@ struct generator {
         }
     }
 
+    // Variables whose address the program takes: they are made in the low area.
+    std::set<std::string> addressed;
+    void find_addressed() {
+        for (const expr& e : prog.exprs)
+            if (e.kind == ek::builtin && e.args.size() == 1 &&
+                (e.text == "VARPTR" || e.text == "VARPTR$" || e.text == "SADD" ||
+                 e.text == "VARSEG")) {
+                const expr& a = prog.exprs[size_t(e.args[0])];
+                if (a.kind == ek::name && !a.has_parens) addressed.insert(a.text);
+            }
+    }
+
     std::string run() {
+        find_addressed();
         scopes.resize(prog.procs.size());
         proc_deftypes.resize(prog.procs.size());
         scan_program();
@@ -2139,7 +2445,7 @@ struct generator {
         out += module_locals;
         out += "    if (jump != 0) goto dispatch;\n";
         out += "    program_begin(kv_module);\n";
-        out += entry_init + module_body;
+        out += array_setup(0) + entry_init + module_body;
         out += "    program_fall_off_end(" + std::to_string(last_line) + ");\n";
         out += module_dispatch;
         out += "}\n\nvoid kv_program() {\n    kv_module(0);\n}\n\n} // namespace\n\n";

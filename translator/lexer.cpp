@@ -36,8 +36,10 @@ kw find_keyword(const std::string& upper) {
 bool is_name_start(unsigned char c) {
     return std::isalpha(c) != 0;
 }
+// "_" inside a name reaches the runtime's operations that have no classic keyword
+// (create_image); a "_" that starts a token is still a line continuation.
 bool is_name_char(unsigned char c) {
-    return std::isalnum(c) != 0 || c == '.';
+    return std::isalnum(c) != 0 || c == '.' || c == '_';
 }
 
 bool read_whole_file(const std::string& path, std::string& out) {

@@ -195,13 +195,16 @@ struct parser {
         return primary();
     }
 
-    std::vector<int32_t> argument_list() {
+    // file_numbers: a built-in function's arguments, where "#" may stand before a file number
+    // (INPUT$(n, #1)).
+    std::vector<int32_t> argument_list(bool file_numbers = false) {
         std::vector<int32_t> args;
         expect_op("(");
         if (!is_op(")")) {
-            do
+            do {
+                if (file_numbers && !args.empty()) accept_op("#");
                 args.push_back(expression());
-            while (accept_op(","));
+            } while (accept_op(","));
         }
         expect_op(")");
         return args;
@@ -238,7 +241,7 @@ struct parser {
             advance();
             int32_t id = new_expr(ek::builtin, pos);
             std::vector<int32_t> args;
-            if (is_op("(")) args = argument_list();
+            if (is_op("(")) args = argument_list(true);
             prog.exprs[size_t(id)].text = name;
             prog.exprs[size_t(id)].args = std::move(args);
             return id;
@@ -276,7 +279,7 @@ struct parser {
         if (allow_builtin && is_builtin_function_name(full)) {
             int32_t id = new_expr(ek::builtin, pos);
             std::vector<int32_t> args;
-            if (is_op("(")) args = argument_list();
+            if (is_op("(")) args = argument_list(true);
             prog.exprs[size_t(id)].text = full;
             prog.exprs[size_t(id)].args = std::move(args);
             return id;
@@ -554,7 +557,8 @@ struct parser {
                 input_statement(body, true);
                 return;
             }
-            fail("This statement is not supported yet: LINE (graphics)");
+            line_statement(body);
+            return;
         case kw::DATA: {
             advance();
             if (in_procedure) fail("DATA is allowed only at module level");
@@ -586,7 +590,25 @@ struct parser {
         }
         case kw::CALL: {
             advance();
+            if (accept_kw(kw::ABSOLUTE)) {
+                std::vector<int32_t> args = argument_list();
+                if (args.empty()) fail("Expected: CALL ABSOLUTE([arguments,] offset)");
+                form_statement(body, "CALL ABSOLUTE", pos, std::move(args), 0, 0);
+                return;
+            }
             if (cur().kind != tok::name) fail("Expected: procedure name");
+            if ((cur().text == "INTERRUPT" || cur().text == "INTERRUPTX") && cur().suffix == 0) {
+                // CALL INTERRUPT(n, in_registers, out_registers): records of register words.
+                bool x = cur().text == "INTERRUPTX";
+                advance();
+                std::vector<int32_t> args = argument_list();
+                if (args.size() != 3)
+                    fail("Argument-count mismatch: CALL " +
+                         std::string(x ? "INTERRUPTX" : "INTERRUPT"));
+                form_statement(body, x ? "CALL INTERRUPTX" : "CALL INTERRUPT", pos, std::move(args),
+                               0, 0);
+                return;
+            }
             int32_t id = new_stmt(sk::call, pos);
             st(id).text = cur().text;
             if (cur().suffix) fail("Expected: procedure name");
@@ -682,11 +704,13 @@ struct parser {
             procedure_definition(k == kw::FUNCTION);
             return;
         case kw::DEF:
+            if (device_statement(body, k)) return;
             def_fn(body);
             return;
         default:
             break;
         }
+        if (device_statement(body, k)) return;
         int b = find_builtin_statement(k);
         if (b >= 0) {
             builtin_call(body, b);
@@ -804,11 +828,13 @@ struct parser {
     void assignment_or_call(std::vector<int32_t>& body) {
         source_pos pos = cur().pos;
         const token& t = cur();
-        if (t.text == "TIMER" && t.suffix == 0 && ahead(1).kind == tok::keyword &&
+        if ((t.text == "TIMER" || t.text == "PLAY") && t.suffix == 0 &&
+            ahead(1).kind == tok::keyword &&
             (ahead(1).key == kw::ON || ahead(1).key == kw::OFF || ahead(1).key == kw::STOP)) {
+            std::string which = t.text;
             advance();
             int32_t id = new_stmt(sk::event_on, pos);
-            st(id).text = "TIMER";
+            st(id).text = which;
             st(id).e = {-1};
             st(id).flag = event_switch();
             body.push_back(id);
@@ -853,6 +879,8 @@ struct parser {
             }
         }
         if (is_assignment) {
+            if (full == "DATE$" || full == "TIME$")
+                fail("This statement is not supported yet: " + full + " = (setting the clock)");
             if (is_builtin_function_name(full)) fail("Expected: variable, found function " + full);
             int32_t target = name_reference(false);
             expect_op("=");
@@ -861,6 +889,7 @@ struct parser {
             body.push_back(id);
             return;
         }
+        if (named_statement(body, full)) return;
         // A SUB called without CALL: its arguments follow without parentheses.
         if (t.suffix) fail("Syntax error: expected '=' after " + full);
         int32_t id = new_stmt(sk::call, pos);
@@ -1028,10 +1057,14 @@ struct parser {
         source_pos pos = cur().pos;
         advance();
         bool timer = cur().kind == tok::name && cur().text == "TIMER" && cur().suffix == 0;
-        if (timer || is_kw(kw::KEY)) {
+        bool play = cur().kind == tok::name && cur().text == "PLAY" && cur().suffix == 0;
+        if (cur().kind == tok::name && cur().suffix == 0 &&
+            (cur().text == "PEN" || cur().text == "STRIG" || cur().text == "COM"))
+            fail("ON " + cur().text + " is not supported: the runtime has no such device");
+        if (timer || play || is_kw(kw::KEY)) {
             advance();
             int32_t id = new_stmt(sk::on_event, pos);
-            st(id).text = timer ? "TIMER" : "KEY";
+            st(id).text = timer ? "TIMER" : play ? "PLAY" : "KEY";
             expect_op("(");
             st(id).e = {expression()};
             expect_op(")");
@@ -1415,6 +1448,274 @@ struct parser {
         }
         if (st(id).e.size() > count) fail("Argument-count mismatch");
         body.push_back(id);
+    }
+
+    // ---- graphics, sound, machine and system statements ---------------------------------------
+
+    // A statement of a parser-built form: e holds its arguments (-1 for omitted), flag the bits
+    // %f gives and option the value %g gives.
+    int32_t form_statement(std::vector<int32_t>& body, const char* form, source_pos pos,
+                           std::vector<int32_t> args, int flag, int option) {
+        int32_t id = new_stmt(sk::builtin, pos);
+        st(id).builtin = find_builtin_form(form);
+        st(id).e = std::move(args);
+        st(id).flag = flag | option << 8;
+        body.push_back(id);
+        return id;
+    }
+
+    // [STEP] (x, y): the two coordinates; true when STEP was written.
+    bool coordinate_pair(int32_t& x, int32_t& y) {
+        bool step = accept_kw(kw::STEP);
+        expect_op("(");
+        x = expression();
+        expect_op(",");
+        y = expression();
+        expect_op(")");
+        return step;
+    }
+
+    // An optional argument after a comma: -1 when the place is empty.
+    int32_t optional_argument() {
+        if (at_statement_end() || is_op(",")) return -1;
+        return expression();
+    }
+
+    // Keyword statements with a form of their own; false when k is not one of them.
+    bool device_statement(std::vector<int32_t>& body, kw k) {
+        source_pos pos = cur().pos;
+        switch (k) {
+        case kw::PSET:
+        case kw::PRESET: {
+            advance();
+            int32_t x, y;
+            int flag = coordinate_pair(x, y) ? 1 : 0;
+            int32_t c = -1;
+            if (accept_op(",")) {
+                c = expression();
+                flag |= 2;
+            }
+            form_statement(body, k == kw::PSET ? "PSET" : "PRESET", pos, {x, y, c}, flag, 0);
+            return true;
+        }
+        case kw::CIRCLE: {
+            advance();
+            int32_t x, y;
+            int flag = coordinate_pair(x, y) ? 1 : 0;
+            expect_op(",");
+            int32_t r = expression();
+            std::vector<int32_t> args = {x, y, r};
+            const int bits[] = {2, 4, 8, 16};
+            for (int i = 0; i < 4 && accept_op(","); i++) {
+                int32_t a = optional_argument();
+                if (a >= 0) flag |= bits[i];
+                args.push_back(a);
+            }
+            form_statement(body, "CIRCLE", pos, args, flag, 0);
+            return true;
+        }
+        case kw::PAINT: {
+            advance();
+            int32_t x, y;
+            int flag = coordinate_pair(x, y) ? 1 : 0;
+            std::vector<int32_t> args = {x, y};
+            const int bits[] = {2, 4, 8};
+            for (int i = 0; i < 3 && accept_op(","); i++) {
+                int32_t a = optional_argument();
+                if (a >= 0) flag |= bits[i];
+                args.push_back(a);
+            }
+            form_statement(body, "PAINT", pos, args, flag, 0);
+            return true;
+        }
+        case kw::VIEW: {
+            advance();
+            if (accept_kw(kw::PRINT)) {
+                int32_t top = -1, bottom = -1;
+                if (!at_statement_end()) {
+                    top = expression();
+                    expect_kw(kw::TO);
+                    bottom = expression();
+                }
+                form_statement(body, "VIEW PRINT", pos, {top, bottom}, top >= 0 ? 1 : 0, 0);
+                return true;
+            }
+            int flag = 0;
+            std::vector<int32_t> args;
+            if (accept_kw(kw::SCREEN)) flag |= 2;
+            if (!at_statement_end() || flag) {
+                int32_t x1, y1, x2, y2;
+                if (coordinate_pair(x1, y1)) fail("Expected: ( without STEP");
+                expect_op("-");
+                if (coordinate_pair(x2, y2)) fail("Expected: ( without STEP");
+                flag |= 1;
+                args = {x1, y1, x2, y2};
+                const int bits[] = {4, 8};
+                for (int i = 0; i < 2 && accept_op(","); i++) {
+                    int32_t a = optional_argument();
+                    if (a >= 0) flag |= bits[i];
+                    args.push_back(a);
+                }
+            }
+            form_statement(body, "VIEW", pos, args, flag, 0);
+            return true;
+        }
+        case kw::WINDOW: {
+            advance();
+            int flag = 0;
+            std::vector<int32_t> args;
+            if (accept_kw(kw::SCREEN)) flag |= 2;
+            if (!at_statement_end() || flag) {
+                int32_t x1, y1, x2, y2;
+                if (coordinate_pair(x1, y1)) fail("Expected: ( without STEP");
+                expect_op("-");
+                if (coordinate_pair(x2, y2)) fail("Expected: ( without STEP");
+                flag |= 1;
+                args = {x1, y1, x2, y2};
+            }
+            form_statement(body, "WINDOW", pos, args, flag, 0);
+            return true;
+        }
+        case kw::GET:
+        case kw::PUT:
+            if (!(is_op_at(1, "(") || (ahead(1).kind == tok::keyword && ahead(1).key == kw::STEP)))
+                return false; // the file forms
+            graphics_block(body, k == kw::GET);
+            return true;
+        case kw::KEY:
+            advance();
+            if (cur().kind == tok::name && cur().text == "LIST" && cur().suffix == 0) {
+                advance();
+                form_statement(body, "KEY LIST", pos, {}, 0, 0);
+                return true;
+            }
+            {
+                int32_t n = expression();
+                expect_op(",");
+                form_statement(body, "KEY", pos, {n, expression()}, 0, 0);
+            }
+            return true;
+        case kw::DEF:
+            if (!(ahead(1).kind == tok::name && ahead(1).text == "SEG" && ahead(1).suffix == 0))
+                return false;
+            advance();
+            advance();
+            if (accept_op("="))
+                form_statement(body, "DEF SEG", pos, {expression()}, 0, 0);
+            else
+                form_statement(body, "DEF SEG", pos, {}, 0, 0);
+            return true;
+        case kw::PALETTE:
+            advance();
+            if (accept_kw(kw::USING)) {
+                if (cur().kind != tok::name) fail("Expected: array");
+                form_statement(body, "PALETTE USING", pos, {name_reference(false)}, 0, 0);
+            } else if (at_statement_end()) {
+                form_statement(body, "PALETTE", pos, {}, 0, 0);
+            } else {
+                int32_t attribute = expression();
+                expect_op(",");
+                form_statement(body, "PALETTE", pos, {attribute, expression()}, 1, 0);
+            }
+            return true;
+        case kw::NAME: {
+            advance();
+            int32_t from = expression();
+            expect_kw(kw::AS);
+            form_statement(body, "NAME AS", pos, {from, expression()}, 0, 0);
+            return true;
+        }
+        case kw::CLEAR:
+            fail("This statement is not supported yet: CLEAR");
+        default:
+            return false;
+        }
+    }
+    bool is_op_at(size_t n, const char* op) const {
+        return ahead(n).kind == tok::op && ahead(n).text == op;
+    }
+
+    // LINE [[STEP] (x1, y1)] - [STEP] (x2, y2) [, [colour] [, [B | BF] [, style]]]
+    void line_statement(std::vector<int32_t>& body) {
+        source_pos pos = cur().pos;
+        advance();
+        int flag = 0;
+        int32_t x1 = -1, y1 = -1, x2, y2;
+        if (!is_op("-")) {
+            flag |= 1;
+            if (coordinate_pair(x1, y1)) flag |= 4;
+        }
+        expect_op("-");
+        if (coordinate_pair(x2, y2)) flag |= 2;
+        int32_t colour = -1, style = -1;
+        int box = 0;
+        if (accept_op(",")) {
+            colour = optional_argument();
+            if (colour >= 0) flag |= 8;
+            if (accept_op(",")) {
+                if (cur().kind == tok::name && cur().suffix == 0 &&
+                    (cur().text == "B" || cur().text == "BF")) {
+                    box = cur().text == "B" ? 1 : 2;
+                    advance();
+                } else if (!is_op(",") && !at_statement_end()) {
+                    fail("Expected: B or BF");
+                }
+                if (accept_op(",")) {
+                    style = expression();
+                    flag |= 16;
+                }
+            }
+        }
+        form_statement(body, "LINE", pos, {x1, y1, x2, y2, colour, style}, flag, box);
+    }
+
+    // GET [STEP] (x1, y1) - [STEP] (x2, y2), array[(index)]
+    // PUT [STEP] (x, y), array[(index)] [, PSET | PRESET | AND | OR | XOR]
+    void graphics_block(std::vector<int32_t>& body, bool get) {
+        source_pos pos = cur().pos;
+        advance();
+        int32_t x1, y1, x2 = -1, y2 = -1;
+        int flag = coordinate_pair(x1, y1) ? 1 : 0;
+        if (get) {
+            expect_op("-");
+            if (coordinate_pair(x2, y2)) flag |= 2;
+        }
+        expect_op(",");
+        if (cur().kind != tok::name) fail("Expected: array");
+        int32_t array = name_reference(false);
+        if (get) {
+            form_statement(body, "GET graphics", pos, {x1, y1, x2, y2, array}, flag, 0);
+            return;
+        }
+        int action = 0;
+        if (accept_op(",")) {
+            if (accept_kw(kw::PSET))
+                action = 1;
+            else if (accept_kw(kw::PRESET))
+                action = 2;
+            else if (accept_kw(kw::AND))
+                action = 3;
+            else if (accept_kw(kw::OR))
+                action = 4;
+            else if (accept_kw(kw::XOR))
+                action = 5;
+            else
+                fail("Expected: PSET, PRESET, AND, OR or XOR");
+        }
+        form_statement(body, "PUT graphics", pos, {x1, y1, array}, flag, action);
+    }
+
+    // Statements written as a name (PLAY, SOUND, OUT, WAIT, PCOPY, ENVIRON) and the runtime's
+    // statements called by their own names; false when the name is none of them.
+    bool named_statement(std::vector<int32_t>& body, const std::string& name) {
+        static const char* const refused[] = {"BLOAD", "BSAVE", "RUN",   "LPRINT",
+                                              "IOCTL", "PEN",   "STRIG", nullptr};
+        for (const char* const* r = refused; *r; r++)
+            if (name == *r) fail("This statement is not supported yet: " + name);
+        int b = find_named_statement(name);
+        if (b < 0) return false;
+        builtin_call(body, b);
+        return true;
     }
 
     // ---- declarations and procedures ---------------------------------------------------------

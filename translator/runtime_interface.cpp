@@ -14,7 +14,6 @@ const char prelude_text[] = R"PRELUDE(#include "runtime/basic_runtime.h"
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -346,98 +345,180 @@ inline void kv_input(int32_t count, int32_t end_line) {
     if (stop_program.load() != 0) park_program_thread();
 }
 
-// ---- arrays ----
-// Elements lie with the first subscript varying fastest, as the old compilers laid them out.
-template <class T> struct kv_array {
-    std::vector<T> data;
-    int32_t dims = 0;
-    int32_t lower[8] = {};
-    int32_t upper[8] = {};
-    T scratch{};
-    bool is_static = false;
-};
-constexpr int64_t kv_array_limit = int64_t(1) << 28;
-template <class T> inline void kv_release(kv_array<T>&) {}
-inline void kv_release(kv_array<rt_str*>& a) {
-    for (rt_str* s : a.data) str_free(s);
-}
-template <class T> inline void kv_fill(kv_array<T>& a, int64_t count) { a.data.assign(size_t(count), T{}); }
-inline void kv_fill(kv_array<rt_str*>& a, int64_t count) {
-    a.data.assign(size_t(count), nullptr);
-    for (auto& s : a.data) s = str_new(0, false);
-}
-template <class T>
-inline void kv_dim(kv_array<T>& a, bool redim, std::initializer_list<int32_t> bounds) {
-    if (pending_error.load() != 0) return;
-    if (a.dims != 0 && !redim) {
-        raise_error(10);
-        return;
-    }
-    int64_t count = 1;
-    int32_t d = 0;
-    for (auto it = bounds.begin(); it != bounds.end(); it += 2, d++) {
-        if (it[1] < it[0]) {
-            raise_error(9);
-            return;
-        }
-        count *= int64_t(it[1]) - it[0] + 1;
-        if (count > kv_array_limit) {
-            raise_error(7);
-            return;
-        }
-    }
-    kv_release(a);
-    d = 0;
-    for (auto it = bounds.begin(); it != bounds.end(); it += 2, d++) {
-        a.lower[d] = it[0];
-        a.upper[d] = it[1];
-    }
-    a.dims = d;
-    kv_fill(a, count);
-}
-template <class T> inline void kv_erase(kv_array<T>& a) {
-    if (pending_error.load() != 0) return;
-    if (a.is_static) {
-        int64_t count = int64_t(a.data.size());
-        kv_release(a);
-        kv_fill(a, count);
-        return;
-    }
-    kv_release(a);
-    a.data.clear();
-    a.dims = 0;
-}
-template <class T> inline T& kv_at(kv_array<T>& a, std::initializer_list<int32_t> index) {
-    if (int32_t(index.size()) != a.dims) {
-        raise_error(9);
-        return a.scratch;
-    }
-    int64_t offset = 0, stride = 1;
-    int32_t d = 0;
-    for (int32_t i : index) {
-        if (i < a.lower[d] || i > a.upper[d]) {
-            raise_error(9);
-            return a.scratch;
-        }
-        offset += (int64_t(i) - a.lower[d]) * stride;
-        stride *= int64_t(a.upper[d]) - a.lower[d] + 1;
-        d++;
-    }
-    return a.data[size_t(offset)];
-}
-template <class T> inline int32_t kv_bound(const kv_array<T>& a, int32_t dim, bool upper) {
-    if (dim < 1 || dim > a.dims) {
-        raise_error(9);
-        return 0;
-    }
-    return upper ? a.upper[dim - 1] : a.lower[dim - 1];
-}
-
 } // namespace
 )PRELUDE";
 
 } // namespace
 
+// Helpers of the graphics, sound, keyboard and machine statements.
+const char devices_prelude_text[] = R"PRELUDE(
+namespace {
+
+// VARSEG: every variable the program can address lives in the low area's segment.
+inline int32_t kv_varseg() {
+    return low_area_segment;
+}
+
+// A colour written as a number: a 32-bit pattern, negative LONGs included.
+inline uint32_t kv_colour(double v) {
+    if (!(v > -2147483648.5 && v < 4294967295.5)) {
+        raise_error(6);
+        return 0;
+    }
+    return uint32_t(int64_t(std::nearbyint(v)));
+}
+
+// The bytes of a numeric array from one element (or the first) to its end: what graphics GET
+// writes and PUT reads. A bad subscript is error 9 and gives no bytes.
+struct kv_bytes {
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t element = 0; // bytes of one element
+};
+// No subscripts means from the array's first element.
+template <class... I> inline kv_bytes kv_block(rt_array& a, I... index) {
+    int64_t k = 0;
+    if constexpr (sizeof...(I) > 0) {
+        const int32_t list[] = {int32_t(index)...};
+        k = array_index_slow(a, int(sizeof...(I)), list);
+    }
+    int64_t available = 0;
+    uint8_t* bytes = array_bytes_from(a, k, &available);
+    if (!bytes) return {};
+    return {bytes, size_t(available), size_t(a.element_size)};
+}
+inline void kv_gfx_get(float x1, float y1, float x2, float y2, kv_bytes b, uint32_t flags) {
+    if (pending_error.load() != 0) return;
+    if (!b.data) {
+        raise_error(5);
+        return;
+    }
+    gfx_get(x1, y1, x2, y2, b.data, b.size, 0, flags);
+}
+inline void kv_gfx_put(float x, float y, kv_bytes b, int32_t action, uint32_t flags) {
+    if (pending_error.load() != 0) return;
+    if (!b.data) {
+        raise_error(5);
+        return;
+    }
+    gfx_put(x, y, b.data, b.size, action, 0, flags);
+}
+
+// PALETTE attribute, colour: on the VGA modes (11 to 13) the colour is 65536 * blue + 256 * green
+// + red with levels 0 to 63, elsewhere one of the 64 EGA colours. -1 leaves the attribute as it
+// is; PALETTE alone puts the mode's own colours back. A 32-bit screen has no palette (error 5).
+inline void kv_palette(int32_t attribute, int32_t colour, bool given) {
+    if (pending_error.load() != 0) return;
+    img_rec* rec = write_image();
+    if (rec->compatible_mode == 32 || !rec->palette) {
+        raise_error(5);
+        return;
+    }
+    if (!given) {
+        set_default_palette(rec);
+        return;
+    }
+    int32_t mode = rec->compatible_mode;
+    bool vga = mode == 11 || mode == 12 || mode == 13;
+    int32_t attributes = mode == 13 ? 256 : mode == 11 || mode == 2 ? 2 : mode == 1 ? 4 : 16;
+    if (attribute < 0 || attribute >= attributes) {
+        raise_error(5);
+        return;
+    }
+    if (colour == -1) return;
+    uint32_t argb = 0;
+    if (vga) {
+        uint32_t r = uint32_t(colour) & 0xFF, g = uint32_t(colour) >> 8 & 0xFF,
+                 b = uint32_t(colour) >> 16 & 0xFF;
+        if (colour < 0 || (uint32_t(colour) >> 24) != 0 || r > 63 || g > 63 || b > 63) {
+            raise_error(5);
+            return;
+        }
+        auto level = [](uint32_t v) { return (v * 255 + 31) / 63; };
+        argb = 0xFF000000u | level(r) << 16 | level(g) << 8 | level(b);
+    } else {
+        if (colour < 0 || colour > 63) {
+            raise_error(5);
+            return;
+        }
+        argb = ega_palette[colour];
+    }
+    set_palette_entry(attribute, argb, 0, 0);
+}
+// PALETTE USING array: one colour per attribute from the INTEGER or LONG elements.
+inline void kv_palette_using(kv_bytes b) {
+    if (pending_error.load() != 0) return;
+    if (!b.data || (b.element != 2 && b.element != 4)) {
+        raise_error(b.data ? 13 : 5);
+        return;
+    }
+    img_rec* rec = write_image();
+    int32_t mode = rec->compatible_mode;
+    int32_t attributes = mode == 13 ? 256 : mode == 11 || mode == 2 ? 2 : mode == 1 ? 4 : 16;
+    if (b.size / b.element < size_t(attributes)) {
+        raise_error(5);
+        return;
+    }
+    for (int32_t i = 0; i < attributes && pending_error.load() == 0; i++) {
+        int32_t colour = 0;
+        if (b.element == 2) {
+            int16_t v;
+            std::memcpy(&v, b.data + size_t(i) * 2, 2);
+            colour = v;
+        } else {
+            std::memcpy(&colour, b.data + size_t(i) * 4, 4);
+        }
+        kv_palette(i, colour, true);
+    }
+}
+
+// INPUT$(n): n characters from the keyboard, waited for without echo while events are served;
+// INPUT$(n, #f): n bytes of file f.
+inline rt_str* kv_input_chars(int32_t n, int32_t file, bool from_file) {
+    if (pending_error.load() != 0) return str_new(0, true);
+    if (n < 1 || n > 32767) {
+        raise_error(5);
+        return str_new(0, true);
+    }
+    std::string bytes;
+    if (from_file) {
+        int32_t index = text_input_index(file);
+        if (index < 0) return str_new(0, true);
+        while (int32_t(bytes.size()) < n) {
+            int32_t c = read_file_char(index);
+            if (c == file_char_error) return str_new(0, true);
+            if (c == file_char_end) {
+                raise_error(62);
+                return str_new(0, true);
+            }
+            bytes += char(c);
+        }
+    } else {
+        // An extended key is two bytes; what one INPUT$ leaves of it the next one takes first.
+        static std::string held;
+        bytes.swap(held);
+        while (int32_t(bytes.size()) < n) {
+            rt_str* key = read_inkey();
+            if (pending_error.load() != 0) return str_new(0, true);
+            if (key->len == 0) {
+                delay_statement(0.005);
+                if (stop_program.load() != 0) park_program_thread();
+                continue;
+            }
+            bytes.append(reinterpret_cast<const char*>(key->data), size_t(key->len));
+        }
+        held = bytes.substr(size_t(n));
+        bytes.resize(size_t(n));
+    }
+    // A temporary of its own: str_from_text would only point at these bytes.
+    rt_str* result = str_new(uint32_t(bytes.size()), true);
+    std::memcpy(result->data, bytes.data(), bytes.size());
+    return result;
+}
+
+} // namespace
+)PRELUDE";
+
 std::string runtime_prelude() {
-    return prelude_text;
+    return std::string(prelude_text) + devices_prelude_text;
 }

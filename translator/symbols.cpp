@@ -87,6 +87,8 @@ std::string mangle(const std::string& prefix, const std::string& name, vt type) 
     for (char c : name) {
         if (c == '.')
             out += "_d";
+        else if (c == '_')
+            out += "_u"; // A_D and A.D stay apart
         else if (c >= 'A' && c <= 'Z')
             out += char(c - 'A' + 'a');
         else

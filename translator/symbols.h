@@ -39,6 +39,8 @@ struct symbol {
     bool is_static = false;   // kept between calls of its procedure
     bool declared_as = false; // declared AS type (found by its bare name)
     bool dimensioned = false; // an array that a DIM statement creates
+    bool dynamic = false;     // arrays: REDIM allowed, ERASE frees (the classic storage rule)
+    std::string implicit_dim; // arrays used without DIM: the statement that gives them 0 to 10
     int32_t const_expr = -1;  // constants: the value's expression
     std::string cpp;          // the C++ name
 };

@@ -181,6 +181,11 @@ void array_erase(rt_array& a) {
     rt_invariant(array_consistent(a));
 }
 
+void array_release(rt_array& a) {
+    drop_storage(a);
+    rt_invariant(array_consistent(a));
+}
+
 int32_t array_lbound(const rt_array& a, int32_t dim) {
     if (pending_error.load() != 0) return 0;
     if (a.count == 0 || dim < 1 || dim > a.dims) {

@@ -69,6 +69,9 @@ void array_redim(rt_array& a, int dims, const int32_t* lower, const int32_t* upp
 // ERASE: a static array is cleared (numbers 0, strings released to empty, records zeroed); a
 // dynamic one loses its storage and must be dimensioned again before use.
 void array_erase(rt_array& a);
+// The end of a procedure-local array's life: its storage (and its strings) go whatever the error
+// state, so a procedure left through an error does not keep them.
+void array_release(rt_array& a);
 // LBOUND and UBOUND of dimension dim (1-based); error 9 for a dimension the array does not have
 // or an array without storage.
 int32_t array_lbound(const rt_array& a, int32_t dim);

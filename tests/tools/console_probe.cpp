@@ -31,6 +31,9 @@
 //             30 IF K$ <> "q" THEN 10
 //             40 PRINT
 //   forever   10 PRINT "line": GOTO 10
+//   sound     10 SOUND 440, 9
+//             20 SOUND 880, 9
+//             30 PRINT "played"
 // Every program ends with END.
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
@@ -45,6 +48,7 @@
 #include "runtime/process/statement_frame.h"
 #include "runtime/screen/line_input.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/sound/sound_statements.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +225,18 @@ void forever_program() {
     }
 }
 
+void sound_program() {
+    do
+        sound_statement(440, 9);
+    while (statement_end(10));
+    do
+        sound_statement(880, 9);
+    while (statement_end(20));
+    do
+        print_line("played");
+    while (statement_end(30));
+}
+
 struct probe_program {
     const char* name;
     void (*run)();
@@ -228,6 +244,7 @@ struct probe_program {
 const probe_program programs[] = {
     {"session", session_program}, {"numbers", numbers_program}, {"error", error_program},
     {"window", window_program},   {"inkey", inkey_program},     {"forever", forever_program},
+    {"sound", sound_program},
 };
 
 void program_main() {
@@ -241,7 +258,7 @@ void program_main() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: console_probe session|numbers|error|window|inkey\n");
+        fprintf(stderr, "usage: console_probe session|numbers|error|window|inkey|forever|sound\n");
         return 2;
     }
     program_name = argv[1];

@@ -120,10 +120,24 @@ const accepted_case accepted[] = {
     // Every statement runs in the frame with its BASIC line number.
     {"10 PRINT 1\n20 X = 2\n", ", 20)) != 0) { if (jump == "},
     {"PRINT 1\nPRINT 2\n", ", 2)) != 0) { if (jump == "},
-    // Arrays are bounds-checked through kv_at; undeclared arrays have 0 to 10.
-    {"DIM A(1 TO 5)\nA(3) = 1\n", "kv_at(ga_a__s, {int32_t(int16_t(3))})"},
-    {"B(2) = 1\n", "kv_dim(ga_b__s, false, {0, 10})"},
-    {"OPTION BASE 1\nB(2) = 1\n", "kv_dim(ga_b__s, false, {1, 10})"},
+    // Arrays live in the runtime's checked rt_array: an inline access for one or two subscripts;
+    // undeclared arrays have 0 (or the OPTION BASE) to 10; the classic rule picks the storage.
+    {"DIM A(1 TO 5)\nA(3) = 1\n", "(*arr_sng(ga_a__s, int32_t(int16_t(3))))"},
+    {"DIM A%(3, 4)\nA%(1, 2) = 1\n",
+     "(*arr_int(ga_a__i, int32_t(int16_t(1)), int32_t(int16_t(2))))"},
+    {"B(2) = 1\n",
+     "const int32_t kv_lo[] = {0}; const int32_t kv_hi[] = {10}; array_dim(ga_b__s, 1"},
+    {"OPTION BASE 1\nB(2) = 1\n", "const int32_t kv_lo[] = {1}; const int32_t kv_hi[] = {10};"},
+    {"DIM A(5)\n", "array_describe(ga_a__s, elem_single, 0, false);"},
+    {"N = 5: DIM A(N)\n", "array_describe(ga_a__s, elem_single, 0, true);"},
+    {"REM $DYNAMIC\nDIM A(5)\n", "array_describe(ga_a__s, elem_single, 0, true);"},
+    {"REDIM A$(5)\n", "array_describe(ga_a__z, elem_string, 0, true);"},
+    {"DIM A(5) AS STRING * 4\n", "array_describe(ga_a__z, elem_fixed_string, 4, false);"},
+    {"SUB S\nDIM A(5)\nEND SUB\n", "array_release(la_a__s);"},
+    {"SUB S STATIC\nDIM A(5)\nEND SUB\n", "if (la_a__s.count == 0) { const int32_t"},
+    {"SUB S (A() AS INTEGER)\nEND SUB\nDIM B%(4)\nS B%()\n", "su_s(ga_b__i)"},
+    {"SUB S (X%)\nEND SUB\nDIM B%(4)\nS B%(2)\n", "su_s(&(*arr_int(ga_b__i, "},
+    {"DIM A(5)\nPRINT UBOUND(A), LBOUND(A, 1)\n", "array_ubound(ga_a__s, 1)"},
     // Control flow.
     {"10 GOSUB 30\n20 END\n30 RETURN\n", "if (gosub_push("},
     {"10 GOSUB 30\n20 END\n30 RETURN\n", "gosub_return()"},
