@@ -25,11 +25,18 @@ conf="$build_dir/translator/kvarn.conf"
 }
 
 if [ "$seconds" != 0 ]; then
-    # libFuzzer's own status is non-zero when it found a crash; that is reported as it is.
-    scripts/fuzz.sh translator_front "$seconds" -jobs=1 -workers=1 || {
-        echo "fuzz_compile: the fuzzer stopped on a crash (see build/fuzz/artifacts/)" >&2
+    # A non-zero status is a crash the fuzzer found (a new file among the artifacts) or a build
+    # that failed.
+    artifacts() { find build/fuzz/artifacts -name 'translator_front-*' 2>/dev/null | wc -l; }
+    before=$(artifacts)
+    if ! scripts/fuzz.sh translator_front "$seconds"; then
+        if [ "$(artifacts)" != "$before" ]; then
+            echo "fuzz_compile: the fuzzer found a crash (see build/fuzz/artifacts/)" >&2
+        else
+            echo "fuzz_compile: the fuzz target did not build or run" >&2
+        fi
         exit 1
-    }
+    fi
 fi
 kept=build/fuzz/corpus/translator_front
 [ -d "$kept" ] || {
