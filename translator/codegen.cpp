@@ -160,6 +160,11 @@ struct generator {
     // Labels some statement names other than by a direct jump (ON ERROR, RESUME, RETURN, event
     // traps): their ids reach the dispatch.
     std::set<std::string> indirect_labels;
+    // The module's numbers are locals of its function when nothing else can reach them: no
+    // procedure (DEF FN included) and no COMMON, and no event trap, whose handler runs in a new
+    // call of the function. The compiler then keeps them in registers across a loop, since the
+    // statement check cannot change them.
+    bool module_locals = false;
 
     // ---- diagnostics -------------------------------------------------------------------------
 
@@ -419,7 +424,9 @@ struct generator {
             s.cpp = "(*" + at + ")";
         } else {
             std::string decl = cpp_type(t) + " " + s.cpp + " = 0;";
-            if (cur == 0)
+            if (cur == 0 && module_locals)
+                locals += "    [[maybe_unused]] " + decl + "\n";
+            else if (cur == 0)
                 globals += decl + "\n";
             else
                 locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
@@ -1528,7 +1535,9 @@ struct generator {
     }
 
     void locals_or_globals(const std::string& decl) {
-        if (cur == 0)
+        if (cur == 0 && module_locals)
+            locals += "    [[maybe_unused]] " + decl + "\n";
+        else if (cur == 0)
             globals += decl + "\n";
         else
             locals += "    " + decl + "\n";
@@ -2394,7 +2403,9 @@ struct generator {
     // What the whole program needs from every dispatch: whether it has an error handler, and
     // which labels are named other than by a direct jump.
     void scan_program() {
+        module_locals = prog.procs.size() == 1;
         for (const stmt& s : prog.stmts) {
+            if (s.kind == sk::on_event || s.kind == sk::common) module_locals = false;
             if (s.kind == sk::on_error && s.text != "0") has_error_handler = true;
             if (s.kind == sk::goto_ || s.kind == sk::gosub || s.kind == sk::on_goto ||
                 s.kind == sk::label)
