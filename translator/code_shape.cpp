@@ -16,7 +16,7 @@ const char* const quiet[] = {"int16_t",  "int32_t",     "float",          "doubl
                              "kv_real",  "if",          "switch",         "while",
                              "sizeof",   "return",      "str_equal",      "str_not_equal",
                              "str_less", "str_greater", "str_less_equal", "str_greater_equal",
-                             "kv_len",   "load"};
+                             "kv_len",   "load",        "check_due"};
 // Helpers that make no temporary string but may raise an error (overflow, division by zero,
 // a subscript out of range, RETURN without GOSUB ...).
 const char* const may_fail[] = {

@@ -1341,8 +1341,8 @@ struct generator {
         std::string c = convert(v, t.t, pos);
         if (may_raise_error(c))
             return "{ " + cpp_type(t.t) + " kv_value = " + c +
-                   "; if (pending_error.load(std::memory_order_relaxed) == 0) " + t.c +
-                   " = kv_value; }";
+                   "; if (!check_due() || pending_error.load(std::memory_order_relaxed) == 0) " +
+                   t.c + " = kv_value; }";
         return t.c + " = " + c + ";";
     }
 
