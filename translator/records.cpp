@@ -113,21 +113,21 @@ std::string record_definitions(const std::vector<record_layout>& records) {
             std::string m = "r." + f.cpp;
             switch (f.type) {
             case vt::i16:
-                pack += "    kv_store_le(out + " + at + ", uint16_t(" + m + "), 2);\n";
-                unpack += "    " + m + " = int16_t(kv_load_le(in + " + at + ", 2));\n";
+                pack += "    store_le(out + " + at + ", uint16_t(" + m + "), 2);\n";
+                unpack += "    " + m + " = int16_t(load_le(in + " + at + ", 2));\n";
                 break;
             case vt::i32:
-                pack += "    kv_store_le(out + " + at + ", uint32_t(" + m + "), 4);\n";
-                unpack += "    " + m + " = int32_t(kv_load_le(in + " + at + ", 4));\n";
+                pack += "    store_le(out + " + at + ", uint32_t(" + m + "), 4);\n";
+                unpack += "    " + m + " = int32_t(load_le(in + " + at + ", 4));\n";
                 break;
             case vt::f32:
-                pack += "    kv_store_le(out + " + at + ", kv_float_bits(" + m + "), 4);\n";
+                pack += "    store_le(out + " + at + ", kv_float_bits(" + m + "), 4);\n";
                 unpack +=
-                    "    " + m + " = kv_bits_float(uint32_t(kv_load_le(in + " + at + ", 4)));\n";
+                    "    " + m + " = kv_bits_float(uint32_t(load_le(in + " + at + ", 4)));\n";
                 break;
             case vt::f64:
-                pack += "    kv_store_le(out + " + at + ", kv_double_bits(" + m + "), 8);\n";
-                unpack += "    " + m + " = kv_bits_double(kv_load_le(in + " + at + ", 8));\n";
+                pack += "    store_le(out + " + at + ", kv_double_bits(" + m + "), 8);\n";
+                unpack += "    " + m + " = kv_bits_double(load_le(in + " + at + ", 8));\n";
                 break;
             case vt::str:
                 pack += "    std::memcpy(out + " + at + ", " + m + ", " +

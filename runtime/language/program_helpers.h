@@ -10,6 +10,7 @@
 // kv_, which no BASIC name can become.
 #pragma once
 
+#include "runtime/core/byte_order.h"
 #include "runtime/core/error_trap.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
@@ -521,17 +522,8 @@ inline void kv_input(int32_t count, int32_t end_line) {
 }
 
 // ---- records and GET/PUT of variables ----
-// File bytes are little-endian whatever the machine: every value goes through these.
-inline void kv_store_le(uint8_t* out, uint64_t v, int n) {
-    for (int i = 0; i < n; i++)
-        out[i] = uint8_t(v >> (8 * i));
-}
-inline uint64_t kv_load_le(const uint8_t* in, int n) {
-    uint64_t v = 0;
-    for (int i = 0; i < n; i++)
-        v |= uint64_t(in[i]) << (8 * i);
-    return v;
-}
+// File bytes are little-endian whatever the machine: every value goes through store_le and
+// load_le.
 inline uint32_t kv_float_bits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
@@ -580,11 +572,11 @@ inline void kv_from_bits(double& v, uint64_t b) {
 template <class T> inline void kv_get_number(int32_t n, int64_t at, int32_t given, T& v) {
     uint8_t b[8] = {};
     get_variable(n, at, b, int64_t(sizeof(T)), given);
-    if (pending_error.load() == 0) kv_from_bits(v, kv_load_le(b, int(sizeof(T))));
+    if (pending_error.load() == 0) kv_from_bits(v, load_le(b, sizeof(T)));
 }
 template <class T> inline void kv_put_number(int32_t n, int64_t at, int32_t given, T v) {
     uint8_t b[8] = {};
-    kv_store_le(b, kv_bits_of(v), int(sizeof(T)));
+    store_le(b, kv_bits_of(v), sizeof(T));
     put_variable(n, at, b, int64_t(sizeof(T)), given);
 }
 // GET and PUT of a record in its packed layout of size bytes; kv_pack and kv_unpack are written
