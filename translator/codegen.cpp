@@ -26,6 +26,7 @@ struct value {
     int32_t type_index = -1; // a record's type
     std::string bytes{};     // a fixed-length string's storage (uint8_t*), for GET and PUT
     int32_t fixed_len = 0;   // and its length
+    bool impure = false;     // evaluating c may change what other operands read (a FUNCTION, RND)
 };
 
 struct proc_info {
@@ -659,14 +660,46 @@ struct generator {
         const expr& operand = prog.exprs[size_t(e.args[0])];
         if (e.text == "-" && operand.kind == ek::number)
             return value{number_literal(-operand.value, a.t), a.t};
-        if (e.text == "-") return value{"kv_neg(" + a.c + ")", a.t};
-        vt t = a.t == vt::i16 ? vt::i16 : vt::i32;
-        return value{cpp_type(t) + "(~" + convert(a, t, e.pos) + ")", t};
+        value r{"kv_neg(" + a.c + ")", a.t};
+        if (e.text != "-") {
+            vt t = a.t == vt::i16 ? vt::i16 : vt::i32;
+            r = value{cpp_type(t) + "(~" + convert(a, t, e.pos) + ")", t};
+        }
+        r.impure = a.impure;
+        return r;
     }
 
+    // Operands are evaluated left to right, as the classic compilers did; C++ leaves the order of
+    // a call's arguments open (g++ takes them right to left). Where it can matter (an operand
+    // with side effects and another that is not a literal) the two values are taken in order into
+    // a pair (kv_ordered) and the operation is applied to them.
     value binary(const expr& e) {
         value a = expression(e.args[0]);
         value b = expression(e.args[1]);
+        const bool literal_a = is_literal(e.args[0]), literal_b = is_literal(e.args[1]);
+        if (!(a.impure || b.impure) || literal_a || literal_b || a.t == vt::none ||
+            b.t == vt::none) {
+            value r = binary_of(e, a, b);
+            r.impure = a.impure || b.impure;
+            return r;
+        }
+        const std::string first = a.c, second = b.c;
+        a.c = "kv_l";
+        b.c = "kv_r";
+        a.lvalue = b.lvalue = false;
+        value r = binary_of(e, a, b);
+        r.c = "kv_ordered(kv_pair{" + first + ", " + second +
+              "}, [](auto kv_l, auto kv_r) { return " + r.c + "; })";
+        r.impure = true;
+        return r;
+    }
+
+    bool is_literal(int32_t id) const {
+        const ek k = prog.exprs[size_t(id)].kind;
+        return k == ek::number || k == ek::string;
+    }
+
+    value binary_of(const expr& e, value a, value b) {
         const std::string& op = e.text;
         bool relational =
             op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
@@ -792,14 +825,20 @@ struct generator {
         }
         std::vector<std::string> args;
         vt first = vt::none;
+        // What reads input, draws random numbers or calls into the runtime by name changes state.
+        bool impure = e.text == "RND" || e.text == "INKEY$" || e.text == "INPUT$" ||
+                      e.text == "INP" || e.text == "SHELL" || e.text.find('_') != std::string::npos;
         for (size_t i = 0; i < e.args.size(); i++) {
             char kind = f.args[i];
             source_pos pos = pos_of(e.args[i]);
             if (kind == 's') {
-                args.push_back(string_value(e.args[i]).c);
+                value v = string_value(e.args[i]);
+                impure = impure || v.impure;
+                args.push_back(v.c);
                 continue;
             }
             value v = numeric(e.args[i]);
+            impure = impure || v.impure;
             if (i == 0) first = v.t;
             switch (kind) {
             case 'i':
@@ -840,7 +879,9 @@ struct generator {
         vt result = f.result;
         if (result == vt::none) result = first;
         if (f.real_result) result = first == vt::f64 ? vt::f64 : vt::f32;
-        return value{text, result};
+        value r{text, result};
+        r.impure = impure;
+        return r;
     }
 
     // The type of an expression without generating it twice: generation is pure apart from
@@ -981,7 +1022,9 @@ struct generator {
             return value{cpp_type(info.result) + "(0)", info.result};
         }
         std::string args = arguments(*pr, e.args, e.pos);
-        return value{info.cpp + "(" + args + ")", info.result};
+        value r{info.cpp + "(" + args + ")", info.result};
+        r.impure = true;
+        return r;
     }
 
     std::string arguments(const procedure& pr, const std::vector<int32_t>& args, source_pos pos) {

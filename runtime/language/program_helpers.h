@@ -511,6 +511,19 @@ inline void kv_tab(int32_t n) {
     if (n > at) print_string(spaces(n - at), 0);
 }
 
+// ---- operands in order ----
+// Two operands evaluated left to right, as the classic compilers did: the members of an
+// aggregate's braced initialiser are initialised in order, each from its value at that point (a
+// call's arguments, or a constructor taking references, would leave the order or the reads
+// open), and the operation is then applied to the two values.
+template <class A, class B> struct kv_pair {
+    A l;
+    B r;
+};
+template <class A, class B, class F> inline auto kv_ordered(kv_pair<A, B> p, F f) {
+    return f(p.l, p.r);
+}
+
 // ---- INPUT ----
 inline void kv_input_target(int32_t k, uint32_t type, void* variable) {
     input_types[k] = type;

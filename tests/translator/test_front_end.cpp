@@ -164,7 +164,7 @@ const accepted_case accepted[] = {
     {"TYPE T\nA AS INTEGER\nS AS STRING * 3\nEND TYPE\nDIM P AS T\nP.S = \"x\"\n",
      "str_assign(str_fixed(g_p__u.m_s, 3, true), "},
     {"TYPE T\nA AS INTEGER\nD AS DOUBLE\nEND TYPE\n",
-     "kv_store_le(out + 2, kv_double_bits(r.m_d), 8);"},
+     "store_le(out + 2, kv_double_bits(r.m_d), 8);"},
     {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P(4) AS T\nP(1).A = 2\n",
      "(*arr_rec<ty_t>(ga_p__u, int32_t(int16_t(1)))).m_a"},
     {"TYPE T\nA AS INTEGER\nEND TYPE\nSUB S (R AS T)\nR.A = 1\nEND SUB\nDIM P AS T\nS P\n",
