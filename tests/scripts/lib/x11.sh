@@ -120,9 +120,10 @@ window_of_pid() {
 }
 
 # windows_of_pid PID CLASS COUNT [SECONDS]: prints the ids (one a line) once the process shows
-# at least COUNT visible windows of the class, waiting up to SECONDS (default 10).
+# at least COUNT visible windows of the class, waiting up to SECONDS (default 30: under a
+# sanitizer on a loaded machine three dialogs from three threads took more than 10).
 windows_of_pid() {
-    local pid="$1" class="$2" count="$3" seconds="${4:-10}" ids="" tenths=0
+    local pid="$1" class="$2" count="$3" seconds="${4:-30}" ids="" tenths=0
     while :; do
         ids=$(xdotool search --all --onlyvisible --pid "$pid" --classname "^$class\$" \
             2>/dev/null) || true
