@@ -1865,6 +1865,9 @@ struct parser {
         for (;;) {
             while (cur().kind == tok::end_of_line || is_op(":"))
                 advance();
+            // A numbered listing numbers the lines of its TYPE blocks too.
+            if (cur().kind == tok::number && p > 0 && toks[p - 1].kind == tok::end_of_line)
+                advance();
             if (cur().kind == tok::end_of_file) {
                 diags.error(pos, "TYPE without END TYPE");
                 throw parse_error{};
