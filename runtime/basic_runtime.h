@@ -84,3 +84,7 @@
 #include "runtime/display/window_statements.h"
 #include "runtime/process/program_end.h"
 #include "runtime/process/startup.h"
+
+// The helpers generated code calls by overload (arithmetic by type, PRINT and INPUT items, the
+// devices' adapters).
+#include "runtime/language/program_helpers.h"

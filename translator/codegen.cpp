@@ -4,9 +4,11 @@
 
 #include "translator/builtins.h"
 #include "translator/records.h"
+#include "translator/code_shape.h"
 #include "translator/runtime_interface.h"
 #include "translator/symbols.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +160,16 @@ struct generator {
     int32_t next_id = 0;
     std::vector<int32_t> gosubs_here;
     bool any_return_label = false;
+    // ON ERROR GOTO a label somewhere in the program: RESUME may come back to any module statement.
+    bool has_error_handler = false;
+    // Labels some statement names other than by a direct jump (ON ERROR, RESUME, RETURN, event
+    // traps): their ids reach the dispatch.
+    std::set<std::string> indirect_labels;
+    // The module's numbers are locals of its function when nothing else can reach them: no
+    // procedure (DEF FN included) and no COMMON, and no event trap, whose handler runs in a new
+    // call of the function. The compiler then keeps them in registers across a loop, since the
+    // statement check cannot change them.
+    bool module_locals = false;
 
     // ---- diagnostics -------------------------------------------------------------------------
 
@@ -178,6 +190,7 @@ struct generator {
         label_ids.clear();
         ids_here.clear();
         ends_here.clear();
+        frame_ids.clear();
         next_id = 0;
         indent = 1;
     }
@@ -202,30 +215,67 @@ struct generator {
         line("// " + where);
     }
 
-    // The statement frame around body text: the statement's id label, its body (a break leaves
-    // it), its end with the statement check, and the label RESUME NEXT comes back to.
+    // The statement frame around body text: the statement's id label (a retry comes back to it),
+    // its body, the release of its temporaries when it can make any, and the statement check.
+    // A body that leaves early with break keeps a do-while around it; one with declarations gets
+    // braces, so no label is crossed by them.
     int32_t framed(const stmt& s, const std::string& text) {
         int32_t id = new_id();
         place("s_" + std::to_string(id));
-        line("do {");
-        indent++;
-        body += text;
-        indent--;
-        line("} while (false);");
-        statement_end(id, s.line);
+        bool one_line = text.find('\n') + 1 == text.size();
+        if (text.find("break;") != std::string::npos) {
+            line("do {");
+            body += text;
+            line("} while (false);");
+        } else if (one_line && !declares(text)) {
+            body += text.substr(text.size() > 4 && text.compare(0, 4, "    ") == 0 ? 4 : 0);
+        } else {
+            line("{");
+            body += text;
+            line("}");
+        }
+        statement_end(id, s.line, may_make_temporaries(text));
         return id;
     }
+    // True when the line opens with a declaration ("type name", "type* name").
+    static bool declares(const std::string& text) {
+        size_t i = text.find_first_not_of(' ');
+        if (i == std::string::npos) return false;
+        size_t j = i;
+        while (j < text.size() &&
+               (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
+            j++;
+        if (j == i) return false;
+        if (j < text.size() && text[j] == '*') j++;
+        if (j >= text.size() || text[j] != ' ') return false;
+        j++;
+        return j < text.size() &&
+               (std::isalpha(static_cast<unsigned char>(text[j])) || text[j] == '_');
+    }
+    // A statement's id: a frame id, which the dispatch needs only where RESUME can come back to
+    // it (a module with an error handler); a retry jumps back to it from the statement's end.
     int32_t new_id() {
         int32_t id = ++next_id;
         ids_here.push_back(id);
+        frame_ids.insert(id);
         return id;
     }
     std::map<int32_t, bool> ends_here;
-    void statement_end(int32_t id, int32_t basic_line) {
+    std::set<int32_t> frame_ids;
+    // RESUME NEXT can come back after a statement of the module when the program has a handler.
+    bool resumable() const { return cur == 0 && has_error_handler; }
+    // The statement check: when something is pending, its jump (a retry of this statement, a
+    // handler, a RESUME target, a RETURN point, leaving the function).
+    void check_line(int32_t id, int32_t basic_line) {
+        std::string n = std::to_string(id);
+        line("if (check_due() && (jump = statement_check(" + n + ", " + std::to_string(basic_line) +
+             ")) != 0) { if (jump == " + n + ") goto s_" + n + "; goto dispatch; }");
+    }
+    void statement_end(int32_t id, int32_t basic_line, bool temporaries = true) {
         ends_here[id] = true;
-        line("if ((jump = stmt_end(" + std::to_string(id) + ", " + std::to_string(basic_line) +
-             ")) != 0) goto dispatch;");
-        place("n_" + std::to_string(id));
+        if (temporaries) line("release_temporaries();");
+        check_line(id, basic_line);
+        if (resumable()) place("n_" + std::to_string(id));
     }
     std::string stmt_line(const std::string& text) const {
         return std::string(size_t(indent + 1) * 4, ' ') + text + "\n";
@@ -387,7 +437,9 @@ struct generator {
             s.cpp = "(*" + at + ")";
         } else {
             std::string decl = cpp_type(t) + " " + s.cpp + " = 0;";
-            if (cur == 0)
+            if (cur == 0 && module_locals)
+                locals += "    [[maybe_unused]] " + decl + "\n";
+            else if (cur == 0)
                 globals += decl + "\n";
             else
                 locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
@@ -603,6 +655,10 @@ struct generator {
 
     value unary(const expr& e) {
         value a = numeric(e.args[0]);
+        // A negative number written in the listing is a constant, not a negation at run time.
+        const expr& operand = prog.exprs[size_t(e.args[0])];
+        if (e.text == "-" && operand.kind == ek::number)
+            return value{number_literal(-operand.value, a.t), a.t};
         if (e.text == "-") return value{"kv_neg(" + a.c + ")", a.t};
         vt t = a.t == vt::i16 ? vt::i16 : vt::i32;
         return value{cpp_type(t) + "(~" + convert(a, t, e.pos) + ")", t};
@@ -1053,7 +1109,7 @@ struct generator {
         switch (s.kind) {
         case sk::label: {
             int32_t lid = label_id(s.text);
-            if (lid) place("s_" + std::to_string(lid));
+            if (lid && indirect_labels.count(s.text)) place("s_" + std::to_string(lid));
             if (targets_here.count(s.text))
                 place(label_name(s.text));
             else
@@ -1515,8 +1571,13 @@ struct generator {
             if (v.t != vt::none) error(pos, "Type mismatch");
             return "";
         }
-        return "{ " + cpp_type(t.t) + " kv_value = " + convert(v, t.t, pos) + "; " + t.c +
-               " = kv_value; }";
+        // A value whose evaluation failed is not stored: the variable keeps what it had.
+        std::string c = convert(v, t.t, pos);
+        if (may_raise_error(c))
+            return "{ " + cpp_type(t.t) + " kv_value = " + c +
+                   "; if (!check_due() || pending_error.load(std::memory_order_relaxed) == 0) " +
+                   t.c + " = kv_value; }";
+        return t.c + " = " + c + ";";
     }
 
     value expression_target(int32_t id) {
@@ -1541,10 +1602,8 @@ struct generator {
         // The condition's own check runs at the top of the THEN block; a retry evaluates it again.
         int32_t id = new_id();
         place("s_" + std::to_string(id));
-        line("kv_cond = kv_true(temp_release(program_temp_mark, int64_t(" + c.c + ")));");
-        line("if (!kv_cond) goto " + else_label + ";");
-        line("if ((jump = then_check(" + std::to_string(id) + ", " + std::to_string(s.line) +
-             ")) != 0) goto dispatch;");
+        line("if (!" + condition_test(c.c, true) + ") goto " + else_label + ";");
+        check_line(id, s.line);
         block(part(s, 0));
         bool has_else = !part(s, 1).empty();
         if (has_else) line("goto " + end_label + ";");
@@ -1553,6 +1612,19 @@ struct generator {
             block(part(s, 1));
             place(end_label);
         }
+        // RESUME NEXT after an error in the condition goes on after the whole IF.
+        ends_here[id] = true;
+        if (resumable()) place("n_" + std::to_string(id));
+    }
+
+    // A condition as a C++ truth value. One that can fail is also true while an error is pending,
+    // so the statement check at the top of the THEN block (or after the statement) sees the
+    // error; temporaries it made are released first when release is set.
+    static std::string condition_test(const std::string& c, bool release) {
+        if (release && may_make_temporaries(c))
+            return "kv_true(temp_release(program_temp_mark, int64_t(" + c + ")))";
+        if (may_raise_error(c) || may_make_temporaries(c)) return "kv_true(" + c + ")";
+        return "(" + c + " != 0)";
     }
 
     void return_statement(const stmt& s) {
@@ -1568,7 +1640,7 @@ struct generator {
     void goto_statement(const stmt& s) {
         int32_t id = new_id();
         place("s_" + std::to_string(id));
-        statement_end(id, s.line);
+        statement_end(id, s.line, false);
         line("goto " + label_name(s.text) + ";");
     }
 
@@ -1627,6 +1699,22 @@ struct generator {
         }
     }
 
+    // A number written in the listing (or its negation): its value, for a FOR whose limit and
+    // step are known here.
+    bool literal_value(int32_t e, double* out) const {
+        if (e < 0) return false;
+        const expr& x = prog.exprs[size_t(e)];
+        if (x.kind == ek::number) {
+            *out = x.value;
+            return true;
+        }
+        if (x.kind == ek::unary && x.text == "-" && literal_value(x.args[0], out)) {
+            *out = -*out;
+            return true;
+        }
+        return false;
+    }
+
     void for_statement(const stmt& s) {
         value var = expression_target(s.e[0]);
         if (!is_numeric(var.t)) {
@@ -1637,36 +1725,57 @@ struct generator {
         std::string limit = "kv_limit" + n, step = "kv_step" + n;
         std::string top = "for_" + n, done = "next_" + n;
         std::string ct = cpp_type(var.t);
-        locals_or_globals(ct + " " + limit + " = 0;");
-        locals_or_globals(ct + " " + step + " = 0;");
         value from = numeric(s.e[1]);
         value to = numeric(s.e[2]);
-        std::string text = stmt_line(limit + " = " + convert(to, var.t, s.pos) + ";");
+        std::string from_c = convert(from, var.t, s.pos), to_c = convert(to, var.t, s.pos);
+        std::string step_c = cpp_type(var.t) + "(1)";
+        double step_value = 1, limit_value = 0;
         if (s.e[3] >= 0) {
             value st = numeric(s.e[3]);
-            text += stmt_line(step + " = " + convert(st, var.t, s.pos) + ";");
-        } else {
-            text += stmt_line(step + " = 1;");
+            step_c = convert(st, var.t, s.pos);
         }
-        text = stmt_line("{ " + ct + " kv_value = " + convert(from, var.t, s.pos) + ";") + text +
-               stmt_line("if (pending_error.load() == 0) " + var.c + " = kv_value; }");
+        // Limit and step written as numbers that fit the variable: the loop test is a plain
+        // compare with them and nothing is kept between the passes.
+        bool known = literal_value(s.e[2], &limit_value) &&
+                     (s.e[3] < 0 || literal_value(s.e[3], &step_value)) && !may_raise_error(to_c) &&
+                     !may_raise_error(step_c);
+        std::string text;
+        if (known) {
+            text = may_raise_error(from_c)
+                       ? stmt_line("{ " + ct + " kv_value = " + from_c +
+                                   "; if (pending_error.load() == 0) " + var.c + " = kv_value; }")
+                       : stmt_line(var.c + " = " + from_c + ";");
+        } else {
+            locals_or_globals(ct + " " + limit + " = 0;");
+            locals_or_globals(ct + " " + step + " = 0;");
+            text = stmt_line("{ " + ct + " kv_value = " + from_c + ";") +
+                   stmt_line(limit + " = " + to_c + ";") + stmt_line(step + " = " + step_c + ";") +
+                   stmt_line("if (pending_error.load() == 0) " + var.c + " = kv_value; }");
+        }
         framed(s, text);
         place(top);
-        line("if (pending_error.load() == 0 && (" + step + " >= 0 ? " + var.c + " > " + limit +
-             " : " + var.c + " < " + limit + ")) goto " + done + ";");
+        if (known)
+            line("if (" + var.c + (step_value >= 0 ? " > " : " < ") + to_c + ") goto " + done +
+                 ";");
+        else
+            line("if (" + step + " >= 0 ? " + var.c + " > " + limit + " : " + var.c + " < " +
+                 limit + ") goto " + done + ";");
         loops.push_back({'F', done});
         block(part(s, 0));
         loops.pop_back();
         line("// NEXT");
         stmt next_stmt;
         next_stmt.line = s.line;
-        framed(next_stmt, stmt_line(var.c + " = kv_add(" + var.c + ", " + step + ");"));
+        framed(next_stmt,
+               stmt_line(var.c + " = kv_add(" + var.c + ", " + (known ? step_c : step) + ");"));
         line("goto " + top + ";");
         place(done);
     }
 
     void locals_or_globals(const std::string& decl) {
-        if (cur == 0)
+        if (cur == 0 && module_locals)
+            locals += "    [[maybe_unused]] " + decl + "\n";
+        else if (cur == 0)
             globals += decl + "\n";
         else
             locals += "    " + decl + "\n";
@@ -1688,7 +1797,7 @@ struct generator {
     // (jump_when_true) or is not true.
     void condition_jump(const stmt& s, int32_t e, bool jump_when_true, const std::string& target) {
         value c = numeric(e);
-        framed(s, stmt_line("kv_cond = kv_true(" + c.c + ");"));
+        framed(s, stmt_line("kv_cond = " + condition_test(c.c, false) + ";"));
         line(std::string("if (") + (jump_when_true ? "" : "!") + "kv_cond) goto " + target + ";");
     }
 
@@ -1765,7 +1874,7 @@ struct generator {
                 }
                 stmt fake;
                 fake.line = s.line;
-                framed(fake, stmt_line("kv_cond = kv_true(" + test + ");"));
+                framed(fake, stmt_line("kv_cond = " + condition_test(test, false) + ";"));
                 line("if (!kv_cond) goto " + next + ";");
             }
             block(c.body);
@@ -2216,7 +2325,8 @@ struct generator {
             error(e.pos, "Array not defined");
             return "kv_bytes{}";
         }
-        if (syms[size_t(s)].type == vt::str || syms[size_t(s)].type == vt::user) {
+        // Numbers, fixed-length strings and records are bytes; variable-length strings are not.
+        if (syms[size_t(s)].type == vt::str && syms[size_t(s)].fixed_len <= 0) {
             error(e.pos, "Type mismatch");
             return "kv_bytes{}";
         }
@@ -2525,18 +2635,33 @@ struct generator {
     }
 
     // The computed jump of a function: the runtime's statement check, RESUME and RETURN hand back
-    // a statement id (or the id with resume_next_bit for the statement after it).
+    // a statement id (or the id with resume_next_bit for the statement after it). Only the ids
+    // something can hand back are listed: labels named by ON ERROR, RESUME, RETURN or an event
+    // trap, RETURN points of GOSUB, and every module statement when the program has an error
+    // handler; a retry goes back from the statement's own end. Fewer entries leave the loops of
+    // the function with one way in, which the compiler needs to optimise them.
     std::string dispatch(const std::string& leave) {
+        std::set<int32_t> labelled;
+        for (const auto& [label, id] : label_ids)
+            if (indirect_labels.count(label)) labelled.insert(id);
+        std::set<int32_t> label_only;
+        for (const auto& [label, id] : label_ids)
+            label_only.insert(id);
         std::string d = "dispatch: __attribute__((unused));\n";
         d += "    if (jump == frame_leave) " + leave + "\n";
         d += "    switch (jump) {\n";
         for (int32_t id : ids_here) {
+            bool wanted = labelled.count(id) ||
+                          (!label_only.count(id) && (resumable() || !frame_ids.count(id)));
+            if (!wanted) continue;
             std::string n = std::to_string(id);
             d += "    case " + n + ": goto s_" + n + ";\n";
         }
-        for (int32_t id : resumable_ids()) {
-            std::string n = std::to_string(id);
-            d += "    case " + n + " | resume_next_bit: goto n_" + n + ";\n";
+        if (resumable()) {
+            for (int32_t id : resumable_ids()) {
+                std::string n = std::to_string(id);
+                d += "    case " + n + " | resume_next_bit: goto n_" + n + ";\n";
+            }
         }
         d += "    default: break;\n    }\n    " + leave + "\n";
         return d;
@@ -2548,6 +2673,22 @@ struct generator {
         for (const auto& [id, unused] : ends_here)
             out.push_back(id);
         return out;
+    }
+
+    // What the whole program needs from every dispatch: whether it has an error handler, and
+    // which labels are named other than by a direct jump.
+    void scan_program() {
+        module_locals = prog.procs.size() == 1;
+        for (const stmt& s : prog.stmts) {
+            if (s.kind == sk::on_event || s.kind == sk::common) module_locals = false;
+            if (s.kind == sk::on_error && s.text != "0") has_error_handler = true;
+            if (s.kind == sk::goto_ || s.kind == sk::gosub || s.kind == sk::on_goto ||
+                s.kind == sk::label)
+                continue;
+            if (!s.text.empty()) indirect_labels.insert(s.text);
+            for (const auto& t : s.targets)
+                indirect_labels.insert(t);
+        }
     }
 
     // Variables whose address the program takes: they are made in the low area.
@@ -2567,6 +2708,7 @@ struct generator {
         scopes.resize(prog.procs.size());
         proc_deftypes.resize(prog.procs.size());
         records = lay_out_records(prog, diags);
+        scan_program();
         declare_procedures();
         generate_module();
         std::string module_body = body, module_locals = locals;

@@ -3,8 +3,9 @@
 // "Type mismatch" found here rather than at run time) and writes the C++ translation unit.
 //
 // Generated code: the module-level code is one function and each procedure another; every BASIC
-// statement is wrapped in the statement frame (do { body } while (kv_end(mark, line))), so its
-// temporaries are released, its events checked and a retry runs it again. Control flow is flat:
+// statement ends in the statement frame (its temporaries released when it can make any, the
+// statement check when something is pending, a retry back to its label), and only the ids
+// something can hand back reach the function's dispatch. Control flow is flat:
 // labels and gotos within one function, so GOTO may enter or leave any block as in the old
 // programs. No C++ label is ever crossed by a declaration: locals are declared at the top of
 // their function and each statement's own temporaries live inside its braces.

@@ -1792,8 +1792,9 @@ struct parser {
     // Statements written as a name (PLAY, SOUND, OUT, WAIT, PCOPY, ENVIRON) and the runtime's
     // statements called by their own names; false when the name is none of them.
     bool named_statement(std::vector<int32_t>& body, const std::string& name) {
-        static const char* const refused[] = {"BLOAD", "BSAVE", "RUN",   "LPRINT",
-                                              "IOCTL", "PEN",   "STRIG", nullptr};
+        static const char* const refused[] = {"BLOAD", "BSAVE", "RUN",   "LPRINT", "LLIST",
+                                              "IOCTL", "PEN",   "STRIG", "COM",    "MOTOR",
+                                              "TRON",  "TROFF", nullptr};
         for (const char* const* r = refused; *r; r++)
             if (name == *r) fail("This statement is not supported yet: " + name);
         int b = find_named_statement(name);
@@ -1863,7 +1864,9 @@ struct parser {
         advance();
         end_of_statement();
         for (;;) {
-            while (cur().kind == tok::end_of_line || is_op(":"))
+            // Lines inside a TYPE block may carry line numbers; nothing can jump to them.
+            while (cur().kind == tok::end_of_line || is_op(":") ||
+                   (cur().kind == tok::number && cur().line_start))
                 advance();
             // A numbered listing numbers the lines of its TYPE blocks too.
             if (cur().kind == tok::number && p > 0 && toks[p - 1].kind == tok::end_of_line)

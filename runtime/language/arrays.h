@@ -117,26 +117,50 @@ template <typename... S> inline uint8_t* array_element(rt_array& a, S... subs) {
     return a.data + k * a.element_size;
 }
 
-// An element of a numeric or user-type array as T, whose size is the array's element size.
-template <typename T, typename... S> inline T* array_typed(rt_array& a, S... subs) {
-    rt_invariant(a.element_size == int32_t(sizeof(T)));
-    const int64_t k = array_index(a, subs...);
-    if (k < 0) [[unlikely]]
-        return reinterpret_cast<T*>(array_scratch(a));
+// An element of a numeric or user-type array as T, whose size is the array's element size. The
+// fast check is inline and nothing of the subscripts escapes it, so a loop keeps them in
+// registers; everything else (error 9 and the scratch element, three or more subscripts) is out
+// of line.
+template <typename T, typename... S>
+[[gnu::noinline, gnu::cold]] T* array_typed_slow(rt_array& a, S... subs) {
+    const int32_t list[] = {int32_t(subs)...};
+    const int64_t k = array_index_slow(a, int(sizeof...(S)), list);
+    if (k < 0) return reinterpret_cast<T*>(array_scratch(a));
     return reinterpret_cast<T*>(a.data) + k;
+}
+template <typename T> [[gnu::always_inline]] inline T* array_typed(rt_array& a, int32_t i) {
+    rt_invariant(a.element_size == int32_t(sizeof(T)));
+    const uint64_t k = uint64_t(int64_t(i) - a.lower[0]);
+    if (k < uint64_t(a.extent[0])) [[likely]]
+        return reinterpret_cast<T*>(a.data) + k;
+    return array_typed_slow<T>(a, i);
+}
+template <typename T>
+[[gnu::always_inline]] inline T* array_typed(rt_array& a, int32_t i, int32_t j) {
+    rt_invariant(a.element_size == int32_t(sizeof(T)));
+    const uint64_t k0 = uint64_t(int64_t(i) - a.lower[0]);
+    const uint64_t k1 = uint64_t(int64_t(j) - a.lower[1]);
+    if (k0 < uint64_t(a.extent[0]) && k1 < uint64_t(a.extent[1])) [[likely]]
+        return reinterpret_cast<T*>(a.data) + (int64_t(k0) + int64_t(k1) * a.stride[1]);
+    return array_typed_slow<T>(a, i, j);
+}
+template <typename T, typename... S>
+requires(sizeof...(S) >= 3) inline T* array_typed(rt_array& a, S... subs) {
+    rt_invariant(a.element_size == int32_t(sizeof(T)));
+    return array_typed_slow<T>(a, subs...);
 }
 
 // Typed accessors for generated code.
-template <typename... S> inline int16_t* arr_int(rt_array& a, S... subs) {
+template <typename... S> [[gnu::always_inline]] inline int16_t* arr_int(rt_array& a, S... subs) {
     return array_typed<int16_t>(a, subs...);
 }
-template <typename... S> inline int32_t* arr_lng(rt_array& a, S... subs) {
+template <typename... S> [[gnu::always_inline]] inline int32_t* arr_lng(rt_array& a, S... subs) {
     return array_typed<int32_t>(a, subs...);
 }
-template <typename... S> inline float* arr_sng(rt_array& a, S... subs) {
+template <typename... S> [[gnu::always_inline]] inline float* arr_sng(rt_array& a, S... subs) {
     return array_typed<float>(a, subs...);
 }
-template <typename... S> inline double* arr_dbl(rt_array& a, S... subs) {
+template <typename... S> [[gnu::always_inline]] inline double* arr_dbl(rt_array& a, S... subs) {
     return array_typed<double>(a, subs...);
 }
 // A user-type element: T is the generated struct of the type, of the array's element size.

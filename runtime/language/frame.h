@@ -55,6 +55,18 @@ inline int32_t stmt_end(int32_t id, int32_t line) {
     return statement_check(id, line);
 }
 
+// The statement check is due at a statement's end: an event, an error or a stop is pending. The
+// generated end of a statement is `if (check_due() && (jump = statement_check(id, line)) != 0)`,
+// with a retry (jump == id) going back to the statement and anything else to the dispatch.
+[[gnu::always_inline]] inline bool check_due() {
+    return __builtin_expect(event_pending.load(std::memory_order_relaxed) != 0, 0);
+}
+
+// Frees the temporary strings of the statement that ends (all above the program's mark).
+[[gnu::always_inline]] inline void release_temporaries() {
+    if (temp_list_count > program_temp_mark) temp_release(program_temp_mark, 0);
+}
+
 // The top of a THEN or ELSE block: the IF statement's own check (a retry re-evaluates the
 // condition, so it hands back the IF's id).
 inline int32_t then_check(int32_t if_id, int32_t line) {

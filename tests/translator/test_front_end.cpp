@@ -140,8 +140,8 @@ const accepted_case accepted[] = {
     {"IF A$ < \"b\" THEN PRINT\n", "str_less(g_a__z"},
     {"PRINT \"say \"\"hi\\\"\n", "kv_lit(\"hi\\\\\", 3)"},
     // Every statement runs in the frame with its BASIC line number.
-    {"10 PRINT 1\n20 X = 2\n", ", 20)) != 0) goto dispatch;"},
-    {"PRINT 1\nPRINT 2\n", ", 2)) != 0) goto dispatch;"},
+    {"10 PRINT 1\n20 X = 2\n", ", 20)) != 0) { if (jump == "},
+    {"PRINT 1\nPRINT 2\n", ", 2)) != 0) { if (jump == "},
     // Arrays live in the runtime's checked rt_array: an inline access for one or two subscripts;
     // undeclared arrays have 0 (or the OPTION BASE) to 10; the classic rule picks the storage.
     {"DIM A(1 TO 5)\nA(3) = 1\n", "(*arr_sng(ga_a__s, int32_t(int16_t(3))))"},
@@ -187,7 +187,9 @@ const accepted_case accepted[] = {
     {"ON ERROR GOTO 100\nERROR 5\nEND\n100 RESUME NEXT\n", "resume_next()"},
     {"ON ERROR GOTO 100\nERROR 5\nEND\n100 PRINT ERR; ERL: RESUME 100\n", "err_function()"},
     {"ON 2 GOTO 10, 20\n10 PRINT\n20 PRINT\n", "case 2: goto ln_20;"},
-    {"FOR I = 10 TO 1 STEP -2: NEXT\n", "kv_step"},
+    {"FOR I = 10 TO 1 STEP -2: NEXT\n", "if (g_i__s < float(int16_t(1))) goto next_"},
+    {"FOR I = 10 TO 1 STEP -2: NEXT\n", "g_i__s = kv_add(g_i__s, float(int16_t(-2)));"},
+    {"N = 3: FOR I = 1 TO N: NEXT\n", "kv_step"},
     {"DO WHILE X < 3: X = X + 1: LOOP\n", "goto loop_"},
     {"SELECT CASE 5\nCASE 1 TO 3, IS > 4\nPRINT\nEND SELECT\n", "kv_select"},
     // Procedures: reference parameters are pointers, BYVAL a value, functions return values.
@@ -197,7 +199,7 @@ const accepted_case accepted[] = {
     {"FUNCTION F$ (A$)\nF$ = A$ + \"!\"\nEND FUNCTION\nPRINT F$(\"x\")\n",
      "return str_make_temporary(kv_result);"},
     {"DEF FNSQ (X) = X * X\nPRINT FNSQ(3)\n", "fn_fnsq(float(int16_t(3)))"},
-    {"SUB S\nSHARED T\nT = 1\nEND SUB\n", "g_t__s = kv_value"},
+    {"SUB S\nSHARED T\nT = 1\nEND SUB\n", "g_t__s = float(int16_t(1));"},
     // The old dialect: ? for PRINT, THEN with a line number, DATA with quoted commas.
     {"10 ? \"HI\"\n", "kv_lit(\"HI\", 2)"},
     {"10 IF X THEN 10\n", "goto ln_10;"},

@@ -55,6 +55,8 @@ const source_and_text refused[] = {
     {"PRINT STICK(0)\n", "This function is not supported yet: STICK"},
     {"BLOAD \"x.bin\", 0\n", "This statement is not supported yet: BLOAD"},
     {"RUN\n", "This statement is not supported yet: RUN"},
+    {"COM(1) ON\n", "This statement is not supported yet: COM"},
+    {"10 TRON\n", "This statement is not supported yet: TRON"},
     {"CLEAR\n", "This statement is not supported yet: CLEAR"},
     {"DATE$ = \"01-01-1990\"\n", "This statement is not supported yet: DATE$ ="},
     // CALL INTERRUPT takes records of register words, nothing else.
@@ -104,8 +106,9 @@ const source_and_text accepted[] = {
     // Graphics GET and PUT take the array's bytes from the element on; PUT's action is 1 PSET,
     // 2 PRESET, 3 AND, 4 OR, 5 XOR, 0 when none is written.
     {"DIM A%(100)\nGET (0, 0)-STEP(9, 9), A%\n", "kv_block(ga_a__i), 2u)"},
-    {"DIM A%(100)\nPUT (0, 0), A%(50), PRESET\n",
-     "kv_block(ga_a__i, {int32_t(int16_t(50))}), 2, 0u)"},
+    {"DIM A%(100)\nPUT (0, 0), A%(50), PRESET\n", "kv_block(ga_a__i, "},
+    {"DIM A%(100)\nPUT (0, 0), A%(50), PRESET\n", "int32_t(int16_t(50))"},
+    {"DIM A%(100)\nPUT (0, 0), A%(50), PRESET\n", "), 2, 0u)"},
     {"DIM A&(100)\nPUT STEP(0, 0), A&, AND\n", "kv_block(ga_a__l), 3, 1u)"},
     {"DIM A%(100)\nPUT (0, 0), A%\n", "kv_block(ga_a__i), 0, 0u)"},
     {"PALETTE 1, 63\n", "kv_palette(int32_t(int16_t(1)), int32_t(int16_t(63)), 1u != 0)"},
@@ -155,8 +158,12 @@ const source_and_text accepted[] = {
     {"C& = RGB_FUNCTION(1, 2, 3)\n", "rgb_function("},
     {"WHILE mouse_input: WEND\n", "mouse_input()"},
     {"set_window_title \"x\"\n", "set_window_title(kv_lit(\"x\", 1))"},
+    {"copy_palette 1, 2\n", "copy_palette(int32_t(int16_t(1)), int32_t(int16_t(2)), 3u)"},
+    {"PRINT FULL_SCREEN_QUERY\n", "full_screen_query()"},
     // Any other runtime name is the program's own: here an array, never a call into the runtime.
-    {"X = pending_error(1)\n", "(*arr_sng(ga_pending_uerror__s"},
+    {"X = pending_error(1)\n", "arr_sng(ga_pending_uerror__s"},
+    // Line numbers inside a TYPE block, as in the old listings.
+    {"10 TYPE R\n20 AX AS INTEGER\n30 END TYPE\n40 PRINT 1\n", "kv_print(int16_t(1))"},
     // "_" in a name no longer meets "." in the mangled C++ name.
     {"A_D = 1: A.D = 2\n", "float g_a_ud__s"},
 };
