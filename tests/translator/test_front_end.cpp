@@ -179,7 +179,7 @@ const accepted_case accepted[] = {
      "kv_put_record(int32_t(int16_t(1)), int64_t(int32_t(int16_t(2))), 1, g_p__u, 2);"},
     {"TYPE T\nA AS LONG\nEND TYPE\nDIM P AS T\nPRINT LEN(P)\n", "int32_t(4)"},
     {"10 TYPE T\n20 A AS INTEGER\n30 END TYPE\n40 DIM P AS T\n50 P.A = 1\n",
-     "g_p__u.m_a = kv_value;"},
+     "g_p__u.m_a = int16_t(1);"},
     // Record files and CHAIN.
     {"OPEN \"F\" FOR RANDOM AS 1 LEN = 4\nFIELD #1, 4 AS A$\n", "field_add(g_a__z, int64_t("},
     {"LOCK #1, 2 TO 5\n", "lock_statement(int32_t(int16_t(1)), int64_t(int32_t(int16_t(2))), "
