@@ -484,9 +484,16 @@ struct generator {
     int32_t array_symbol(const expr& e, int dims, bool create) {
         std::string key = key_of(e.text, e.suffix, true);
         int32_t id = find(key);
-        if (id >= 0 || !create) return id;
+        // An array of COMMON used before any DIM is dimensioned as one used without DIM (values
+        // given by CHAIN replace that storage with theirs).
+        const bool common_undimensioned = id >= 0 && create && in_common.count(id) &&
+                                          !syms[size_t(id)].dimensioned &&
+                                          syms[size_t(id)].implicit_dim.empty();
+        if ((id >= 0 && !common_undimensioned) || !create) return id;
         // An array used without DIM has subscripts 0 (or the OPTION BASE) to 10.
-        id = new_variable(e.text, implicit_type(e.text, e.suffix), true, false, false, 0, e.pos);
+        if (id < 0)
+            id =
+                new_variable(e.text, implicit_type(e.text, e.suffix), true, false, false, 0, e.pos);
         symbol& sym = syms[size_t(id)];
         sym.dims = dims;
         if (dims < 1) return id;

@@ -178,6 +178,8 @@ const source_and_text accepted[] = {
     {"TYPE R\nX AS INTEGER\nS AS STRING * 3\nEND TYPE\nDIM V AS R\nCOMMON V, F AS STRING * 7\n",
      "{common_record, 0, 5, &g_v__u, [](const void* r, uint8_t* out)"},
     {"COMMON SHARED F AS STRING * 7\n", "{common_fixed, 0, 7, &g_f__z, nullptr, nullptr}"},
+    // An array of COMMON used without DIM gets the implicit 0 to 10 (CHAIN's values replace it).
+    {"COMMON A()\nA(1) = 2\n", "array_dim(ga_a__s, 1, kv_lo, kv_hi);"},
 };
 
 TEST(TranslatorStatements, AcceptedWithTheirRuntimeCalls) {
