@@ -213,6 +213,7 @@ void chain_common_give(const common_item* items, int32_t count) {
     for (int32_t i = 0; i < count && !w.failed; i++)
         put_item(w, items[i]);
     if (!common_finish(w)) {
+        common_set_outgoing(nullptr, 0);
         raise_error(error_out_of_memory);
         return;
     }

@@ -208,6 +208,24 @@ TEST_F(common_values, a_kind_that_differs_ends_the_matching_there) {
     str_free(other);
 }
 
+TEST_F(common_values, values_over_the_limit_are_out_of_memory_and_give_nothing) {
+    int16_t small = 1;
+    const common_item one[] = {{common_integer, 0, 0, &small, nullptr, nullptr}};
+    chain_common_give(one, 1);
+    rt_array big{};
+    array_describe(big, elem_long, 4, true);
+    const int32_t lower[] = {1};
+    const int32_t upper[] = {int32_t(common_block_limit / 4)};
+    array_dim(big, 1, lower, upper);
+    ASSERT_EQ(take_error(), 0);
+    const common_item too_much[] = {{common_array, common_long, 0, &big, nullptr, nullptr}};
+    chain_common_give(too_much, 1);
+    EXPECT_EQ(take_error(), 7);
+    size_t count = 0;
+    EXPECT_EQ(common_outgoing(&count), nullptr);
+    array_release(big);
+}
+
 // A valid block of one item of each shape, built by hand.
 std::vector<uint8_t> sample_block() {
     common_writer w;
