@@ -17,6 +17,7 @@
 // The language: arrays, arithmetic, GOSUB and procedures, error trapping, events, VARPTR.
 #include "runtime/language/arithmetic.h"
 #include "runtime/language/arrays.h"
+#include "runtime/language/common_values.h"
 #include "runtime/language/error_statements.h"
 #include "runtime/language/event_statements.h"
 #include "runtime/language/gosub.h"

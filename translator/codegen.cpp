@@ -171,6 +171,12 @@ struct generator {
     // call of the function. The compiler then keeps them in registers across a loop, since the
     // statement check cannot change them.
     bool module_locals = false;
+    // COMMON: the statements in the program, those generated so far, and the table's entries in
+    // the order of the statements (the C++ initialisers of the program's common_item table).
+    int32_t common_statements = 0;
+    int32_t commons_seen = 0;
+    std::vector<std::string> common_entries;
+    std::set<int32_t> in_common;
 
     // ---- diagnostics -------------------------------------------------------------------------
 
@@ -479,9 +485,16 @@ struct generator {
     int32_t array_symbol(const expr& e, int dims, bool create) {
         std::string key = key_of(e.text, e.suffix, true);
         int32_t id = find(key);
-        if (id >= 0 || !create) return id;
+        // An array of COMMON used before any DIM is dimensioned as one used without DIM (values
+        // given by CHAIN replace that storage with theirs).
+        const bool common_undimensioned = id >= 0 && create && in_common.count(id) &&
+                                          !syms[size_t(id)].dimensioned &&
+                                          syms[size_t(id)].implicit_dim.empty();
+        if ((id >= 0 && !common_undimensioned) || !create) return id;
         // An array used without DIM has subscripts 0 (or the OPTION BASE) to 10.
-        id = new_variable(e.text, implicit_type(e.text, e.suffix), true, false, false, 0, e.pos);
+        if (id < 0)
+            id =
+                new_variable(e.text, implicit_type(e.text, e.suffix), true, false, false, 0, e.pos);
         symbol& sym = syms[size_t(id)];
         sym.dims = dims;
         if (dims < 1) return id;
@@ -1255,7 +1268,15 @@ struct generator {
                                 int32_arg(s.e[1]) + "));"));
             return;
         case sk::chain:
-            framed(s, stmt_line("chain_statement(" + string_value(s.e[0]).c + ");"));
+            // A program with COMMON hands its values over first; when they cannot go, CHAIN
+            // does not happen (the error is pending).
+            framed(s, (common_statements > 0
+                           ? stmt_line("chain_common_give(kv_common, kv_common_count);")
+                           : std::string()) +
+                          stmt_line("chain_statement(" + string_value(s.e[0]).c + ");"));
+            return;
+        case sk::common:
+            common_statement(s);
             return;
         case sk::on_event:
         case sk::event_on:
@@ -1992,6 +2013,116 @@ struct generator {
         if (!text.empty()) framed(s, text);
     }
 
+    // COMMON [SHARED] var, var(), ...: module-level variables whose values CHAIN hands to the
+    // next program and the chained program takes, matched by position. The values are taken
+    // where the last COMMON statement stands: the classic rule puts COMMON before any executable
+    // statement, and static arrays DIMensioned before it then receive the given bounds.
+    void common_statement(const stmt& s) {
+        if (cur != 0) {
+            error(s.pos, "COMMON is allowed only at module level");
+            return;
+        }
+        for (const declaration& d : s.decls) {
+            int32_t type_index = -1;
+            if (d.type == vt::user) {
+                type_index = type_named(d.type_name, d.pos);
+                if (type_index < 0) continue;
+            }
+            if (d.is_array && !d.upper.empty()) {
+                error(d.pos, "Expected: ) (an array in COMMON is written without bounds)");
+                continue;
+            }
+            vt t = d.type != vt::none ? d.type : implicit_type(d.name, d.suffix);
+            bool declared_as = d.type != vt::none;
+            int32_t fixed = 0;
+            if (d.fixed_len >= 0) {
+                fixed = fixed_length(d.fixed_len);
+                if (fixed == 0) continue;
+            }
+            std::string key = d.name + (d.is_array ? "()" : "") +
+                              (declared_as ? std::string(" ") : std::string(1, type_char(t)));
+            auto& here = scopes[0];
+            // A bare name is the variable declared AS a type before, as everywhere else.
+            if (!declared_as && !d.suffix && here.count(d.name + (d.is_array ? "() " : " "))) {
+                key = d.name + (d.is_array ? "() " : " ");
+                const symbol& before = syms[size_t(here.at(key))];
+                t = before.type;
+                fixed = before.fixed_len;
+                type_index = before.type_index;
+            }
+            int32_t id = here.count(key) ? here.at(key) : -1;
+            if (id >= 0 && (in_common.count(id) || syms[size_t(id)].fixed_len != fixed ||
+                            syms[size_t(id)].type_index != type_index)) {
+                error(d.pos, "Duplicate definition: " + d.name);
+                continue;
+            }
+            if (id < 0 && declared_as &&
+                (here.count(d.name + (d.is_array ? "()" : "") + std::string(1, type_char(t))) ||
+                 conflicting_bare(d.name, d.is_array))) {
+                error(d.pos, "Duplicate definition: " + d.name);
+                continue;
+            }
+            if (id < 0)
+                id = new_variable(d.name, t, d.is_array, declared_as, false, fixed, d.pos,
+                                  type_index);
+            if (d.shared) syms[size_t(id)].shared = true;
+            in_common.insert(id);
+            common_entries.push_back(common_entry(syms[size_t(id)]));
+        }
+        if (++commons_seen == common_statements)
+            framed(s, stmt_line("chain_common_take(kv_common, kv_common_count);"));
+    }
+
+    // One row of the program's COMMON table.
+    std::string common_entry(const symbol& sym) const {
+        auto kind_of = [&](vt t) -> std::string {
+            switch (t) {
+            case vt::i16:
+                return "common_integer";
+            case vt::i32:
+                return "common_long";
+            case vt::f32:
+                return "common_single";
+            case vt::f64:
+                return "common_double";
+            case vt::user:
+                return "common_record";
+            default:
+                return sym.fixed_len > 0 ? "common_fixed" : "common_string";
+            }
+        };
+        std::string size = "0", pack = "nullptr", unpack = "nullptr";
+        if (sym.type == vt::user) {
+            const std::string record = record_cpp(sym.type_index);
+            size = std::to_string(records[size_t(sym.type_index)].size);
+            pack = "[](const void* r, uint8_t* out) { kv_pack(*static_cast<const " + record +
+                   "*>(r), out); }";
+            unpack = "[](void* r, const uint8_t* in) { kv_unpack(*static_cast<" + record +
+                     "*>(r), in); }";
+        } else if (sym.fixed_len > 0) {
+            size = std::to_string(sym.fixed_len);
+        }
+        const std::string element = kind_of(sym.type);
+        if (sym.kind == sym_kind::array)
+            return "{common_array, " + element + ", " + size + ", &" + sym.cpp + ", " + pack +
+                   ", " + unpack + "}";
+        return "{" + element + ", 0, " + size + ", &" + sym.cpp + ", " + pack + ", " + unpack + "}";
+    }
+
+    // The table CHAIN gives from and the program's start takes into; empty without COMMON.
+    std::string common_table() const {
+        if (common_statements == 0) return "";
+        std::string out = "// The COMMON variables, in the order of the COMMON statements.\n";
+        out += "const common_item kv_common[] = {\n";
+        for (const std::string& e : common_entries)
+            out += "    " + e + ",\n";
+        if (common_entries.empty())
+            out += "    {common_integer, 0, 0, nullptr, nullptr, nullptr},\n";
+        out += "};\nconstexpr int32_t kv_common_count = " + std::to_string(common_entries.size()) +
+               ";\n\n";
+        return out;
+    }
+
     // STRING * n: the length, a constant from 1 to 32767 (0 after a diagnostic).
     int32_t fixed_length(int32_t e) {
         const expr& n = prog.exprs[size_t(e)];
@@ -2724,6 +2855,7 @@ struct generator {
         module_locals = prog.procs.size() == 1;
         for (const stmt& s : prog.stmts) {
             if (s.kind == sk::on_event || s.kind == sk::common) module_locals = false;
+            if (s.kind == sk::common) common_statements++;
             if (s.kind == sk::on_error && s.text != "0") has_error_handler = true;
             if (s.kind == sk::goto_ || s.kind == sk::gosub || s.kind == sk::on_goto ||
                 s.kind == sk::label)
@@ -2768,6 +2900,7 @@ struct generator {
         out += "[[maybe_unused]] int32_t kv_data_pos = 0;\n";
         if (!records.empty()) out += "\n// Record types.\n" + record_definitions(records);
         out += "\n// Module-level variables.\n" + globals + "\n";
+        out += common_table();
         out += "// Procedures.\n" + prototypes + "\n" + functions;
         out += "// The module-level code.\n";
         // Entered with 0 at the start, and with a statement id when an event's GOSUB handler runs.

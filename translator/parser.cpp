@@ -1868,6 +1868,9 @@ struct parser {
             while (cur().kind == tok::end_of_line || is_op(":") ||
                    (cur().kind == tok::number && cur().line_start))
                 advance();
+            // A numbered listing numbers the lines of its TYPE blocks too.
+            if (cur().kind == tok::number && p > 0 && toks[p - 1].kind == tok::end_of_line)
+                advance();
             if (cur().kind == tok::end_of_file) {
                 diags.error(pos, "TYPE without END TYPE");
                 throw parse_error{};

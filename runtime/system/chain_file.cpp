@@ -281,6 +281,17 @@ bool read_tagged_blocks(reader& r, chain_state* s) {
     return tag == chain_section_end;
 }
 
+// The COMMON block: its length (within the limit) and bytes that make a valid block.
+bool read_common(reader& r, chain_state* s) {
+    uint32_t length = 0;
+    if (!read_word(r, &length) || length > common_block_limit) return false;
+    const uint8_t* block = take_bytes(r, length);
+    if (!block || !common_block_valid(block, length)) return false;
+    s->common = block;
+    s->common_bytes = length;
+    return true;
+}
+
 } // namespace
 
 bool chain_file_build(const char* folder, uint8_t** bytes, size_t* count) {
@@ -290,6 +301,13 @@ bool chain_file_build(const char* folder, uint8_t** bytes, size_t* count) {
     append_word(b, uint32_t(folder_length));
     append(b, folder, folder_length);
     append_screen_section(b);
+    size_t common_bytes = 0;
+    const uint8_t* common = common_outgoing(&common_bytes);
+    if (common) {
+        append_word(b, chain_tag_common);
+        append_word(b, uint32_t(common_bytes));
+        append(b, common, common_bytes);
+    }
     append_word(b, 0);
     if (b.failed) {
         free(b.bytes);
@@ -307,6 +325,9 @@ bool chain_file_parse(const uint8_t* bytes, size_t count, chain_state* s) {
     uint32_t last = 0;
     if (!read_word(r, &start) || start != chain_file_start) return false;
     if (!read_folder(r, s) || !read_screen_shape(r, s) || !read_tagged_blocks(r, s)) return false;
-    if (!read_word(r, &last) || last != 0) return false;
+    if (!read_word(r, &last)) return false;
+    if (last == chain_tag_common && !read_common(r, s)) return false;
+    if (s->common && !read_word(r, &last)) return false;
+    if (last != 0) return false;
     return r.at == r.count;
 }

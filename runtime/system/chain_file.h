@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "runtime/screen/image.h"
+#include "runtime/system/common_block.h"
 
 constexpr uint32_t chain_file_start = 512;
 constexpr uint32_t chain_tag_mode = 256;
@@ -20,6 +21,8 @@ constexpr uint32_t chain_tag_font = 259;
 constexpr uint32_t chain_tag_page = 260;
 constexpr uint32_t chain_tag_pages = 261;
 constexpr uint32_t chain_tag_palette = 262;
+// After the screen section: the COMMON values (a common_block.h block), when the giver had any.
+constexpr uint32_t chain_tag_common = 263;
 constexpr uint32_t chain_section_end = 511;
 
 // Limits of what a hand-over may carry: a longer folder, a larger page or a page number of 8 or
@@ -28,8 +31,9 @@ constexpr size_t chain_max_folder_bytes = 4095;
 constexpr int32_t chain_page_limit = 8;
 constexpr int32_t chain_max_side = 4096;
 constexpr size_t chain_max_page_bytes = size_t(4) << 20;
-constexpr size_t chain_max_file_bytes =
-    64 + chain_max_folder_bytes + chain_page_limit * (12 + chain_max_page_bytes + 176) + 4 * 260;
+constexpr size_t chain_max_file_bytes = 64 + chain_max_folder_bytes +
+                                        chain_page_limit * (12 + chain_max_page_bytes + 176) +
+                                        4 * 260 + 8 + common_block_limit;
 
 struct chain_page {
     int32_t number;
@@ -66,11 +70,13 @@ struct chain_state {
     int32_t visual_page;
     bool has_palette; // tag 262
     uint32_t palette[256];
-    chain_shape shape; // what the pages will be once the screen is made
+    chain_shape shape;     // what the pages will be once the screen is made
+    const uint8_t* common; // tag 263: a valid COMMON block inside the parsed bytes, or null
+    size_t common_bytes;
 };
 
-// The bytes of a hand-over file for the folder (without a trailing slash) and the live screen,
-// in a new buffer (free it with std::free). False when memory ran out.
+// The bytes of a hand-over file for the folder (without a trailing slash), the live screen and
+// the outgoing COMMON block, in a new buffer (free it with std::free). False when memory ran out.
 bool chain_file_build(const char* folder, uint8_t** bytes, size_t* count);
 
 // Parses and checks a whole file; false when anything is out of order, out of range or left

@@ -15,6 +15,7 @@
 #include "runtime/screen/image.h"
 #include "runtime/system/chain_file.h"
 #include "runtime/system/chain_record.h"
+#include "runtime/system/common_block.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -115,8 +116,16 @@ bool chain_restore_from_file(const char* name) {
     fs_delete_file(name);
     if (!read) return false;
     static chain_state state;
-    bool applied = chain_file_parse(bytes, count, &state) && folder_exists(state.folder) &&
-                   apply(state) && change_directory(state.folder);
+    const bool parsed = chain_file_parse(bytes, count, &state);
+    // The COMMON values are the program's own data: they are kept even when the screen could
+    // not be made as the file said.
+    if (parsed && state.common) {
+        auto* common = static_cast<uint8_t*>(std::malloc(state.common_bytes));
+        if (common) std::memcpy(common, state.common, state.common_bytes);
+        common_set_incoming(common, state.common_bytes);
+    }
+    bool applied =
+        parsed && folder_exists(state.folder) && apply(state) && change_directory(state.folder);
     free(bytes);
     return applied;
 }

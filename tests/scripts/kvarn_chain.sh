@@ -50,3 +50,72 @@ done
 kill -0 "$second_pid" 2>/dev/null && fail "SECOND still runs after a key at its end"
 [ -z "$(find "$test_tmp" -name 'chain*.tmp')" ] || fail "a hand-over file was left behind"
 pass "SECOND ended on a key; no hand-over file left"
+
+# COMMON: values of every kind (numbers, strings, a fixed-length string, a record, arrays of
+# numbers and strings) reach the chained program by position; a kind that differs ends the
+# matching there, and the rest keep their start values. The taker writes what it got to a file in
+# the working folder (the programs' folder, where every program starts).
+cat >"$app/GIVER.BAS" <<'EOF2'
+TYPE PT
+  X AS INTEGER
+  NM AS STRING * 4
+  V AS DOUBLE
+END TYPE
+DIM P AS PT
+DIM N(2 TO 4) AS LONG
+COMMON SHARED I%, L&, S!, D#, T$, F AS STRING * 6, P AS PT, N() AS LONG, W$()
+COMMON Z%, Y%
+DIM W$(1)
+I% = -3: L& = 100000: S! = 1.25: D# = 1# / 3#: T$ = "hello": F = "fix"
+P.X = 42: P.NM = "abcd": P.V = 2.5
+N(2) = 7: N(4) = -9: W$(0) = "zero": W$(1) = "one"
+Z% = 5: Y% = 6
+CHAIN "TAKER"
+EOF2
+cat >"$app/TAKER.BAS" <<'EOF2'
+TYPE PT
+  X AS INTEGER
+  NM AS STRING * 4
+  V AS DOUBLE
+END TYPE
+DIM P AS PT
+COMMON SHARED I%, L&, S!, D#, T$, F AS STRING * 6, P AS PT, N() AS LONG, W$()
+COMMON Z&, Y%
+OPEN "GOT.TXT" FOR OUTPUT AS #1
+PRINT #1, I%; L&; S!; D#; T$; "["; F; "]"
+PRINT #1, P.X; P.NM; P.V
+PRINT #1, LBOUND(N); UBOUND(N); N(2); N(3); N(4)
+PRINT #1, W$(0); " "; W$(1)
+SHOWSHARED
+PRINT #1, Z&; Y%
+CLOSE
+SYSTEM
+SUB SHOWSHARED
+  PRINT #1, "shared:"; I%; T$; F; P.X
+END SUB
+EOF2
+"$kvarn" -o "$app/GIVER" "$app/GIVER.BAS" 2>"$test_tmp/err" ||
+    fail "building GIVER: $(cat "$test_tmp/err")"
+"$kvarn" -o "$app/TAKER" "$app/TAKER.BAS" 2>"$test_tmp/err" ||
+    fail "building TAKER: $(cat "$test_tmp/err")"
+start_bg "$test_tmp/giver.out" "$test_tmp/giver.err" "$app/GIVER"
+wait_exit "$bg_pid" 60
+[ "$exit_code" = 0 ] || fail "GIVER ended with $exit_code: $(cat "$test_tmp/giver.err")"
+tenths=0
+while ! grep -q '^ 0  0 ' "$app/GOT.TXT" 2>/dev/null && [ "$tenths" -lt 300 ]; do
+    sleep 0.1
+    tenths=$((tenths + 1))
+done
+expected='-3  100000  1.25  .3333333333333333 hello[fix   ]
+ 42 abcd 2.5 
+ 2  4  7  0 -9 
+zero one
+shared:-3 hellofix    42 
+ 0  0 '
+got=$(tr -d '\r' <"$app/GOT.TXT" 2>/dev/null || true)
+[ "$got" = "$expected" ] || fail "TAKER got other COMMON values:
+$got
+expected:
+$expected"
+[ -z "$(find "$test_tmp" -name 'chain*.tmp')" ] || fail "a hand-over file was left behind"
+pass "COMMON values of every kind reached TAKER by position; a differing kind ended the matching"

@@ -76,7 +76,13 @@ const refused_case refused[] = {
     {"TYPE T\nA AS INTEGER\nA AS LONG\nEND TYPE\n", "T.BAS:3:1: error: Duplicate definition: A"},
     {"FIELD #1, 4 AS X\n", "T.BAS:1:16: error: Type mismatch"},
     {"LSET X = \"a\"\n", "T.BAS:1:1: error: Type mismatch"},
-    {"COMMON SHARED X\n", "T.BAS:1:1: error: This statement is not supported yet"},
+    {"COMMON /BLOCK/ X\n", "T.BAS:1:8: error: Named COMMON blocks are not supported"},
+    {"COMMON A, B, A\n", "T.BAS:1:14: error: Duplicate definition: A"},
+    {"COMMON A(10)\n",
+     "T.BAS:1:8: error: Expected: ) (an array in COMMON is written without bounds)"},
+    {"SUB S\nCOMMON A\nEND SUB\n", "T.BAS:2:1: error: COMMON is allowed only at module level"},
+    {"DIM A AS STRING * 4\nCOMMON A AS STRING * 5\n", "T.BAS:2:8: error: Duplicate definition: A"},
+    {"COMMON A AS NOTYPE\n", "T.BAS:1:8: error: Type not defined: NOTYPE"},
     {"TYPE R\nAX AS INTEGER\nBX AS LONG\nEND TYPE\nDIM A AS R\nCALL INTERRUPT(&H21, A, A)\n",
      "T.BAS:6:22: error: Type mismatch: the registers are a TYPE of INTEGER elements"},
 };
@@ -172,6 +178,8 @@ const accepted_case accepted[] = {
     {"TYPE T\nA AS INTEGER\nEND TYPE\nDIM P AS T\nPUT #1, 2, P\n",
      "kv_put_record(int32_t(int16_t(1)), int64_t(int32_t(int16_t(2))), 1, g_p__u, 2);"},
     {"TYPE T\nA AS LONG\nEND TYPE\nDIM P AS T\nPRINT LEN(P)\n", "int32_t(4)"},
+    {"10 TYPE T\n20 A AS INTEGER\n30 END TYPE\n40 DIM P AS T\n50 P.A = 1\n",
+     "g_p__u.m_a = int16_t(1);"},
     // Record files and CHAIN.
     {"OPEN \"F\" FOR RANDOM AS 1 LEN = 4\nFIELD #1, 4 AS A$\n", "field_add(g_a__z, int64_t("},
     {"LOCK #1, 2 TO 5\n", "lock_statement(int32_t(int16_t(1)), int64_t(int32_t(int16_t(2))), "

@@ -166,6 +166,20 @@ const source_and_text accepted[] = {
     {"10 TYPE R\n20 AX AS INTEGER\n30 END TYPE\n40 PRINT 1\n", "kv_print(int16_t(1))"},
     // "_" in a name no longer meets "." in the mangled C++ name.
     {"A_D = 1: A.D = 2\n", "float g_a_ud__s"},
+    // COMMON: one table in statement order; the values taken where the last COMMON stands, given
+    // before CHAIN; the module's numbers stay globals the table can point at.
+    {"COMMON A%, B$\nCOMMON SHARED C() AS LONG\nFOR I = 1 TO 2: NEXT\nCHAIN \"X\"\n",
+     "const common_item kv_common[] = {\n    {common_integer, 0, 0, &g_a__i, nullptr, nullptr},\n"
+     "    {common_string, 0, 0, &g_b__z, nullptr, nullptr},\n"
+     "    {common_array, common_long, 0, &ga_c__l, nullptr, nullptr},\n};"},
+    {"COMMON A%\nCOMMON B%\n", "// line 2: COMMON B%\n    s_1: __attribute__((unused));\n    "
+                               "chain_common_take(kv_common, kv_common_count);"},
+    {"COMMON A%\nCHAIN \"X\"\n", "chain_common_give(kv_common, kv_common_count);"},
+    {"TYPE R\nX AS INTEGER\nS AS STRING * 3\nEND TYPE\nDIM V AS R\nCOMMON V, F AS STRING * 7\n",
+     "{common_record, 0, 5, &g_v__u, [](const void* r, uint8_t* out)"},
+    {"COMMON SHARED F AS STRING * 7\n", "{common_fixed, 0, 7, &g_f__z, nullptr, nullptr}"},
+    // An array of COMMON used without DIM gets the implicit 0 to 10 (CHAIN's values replace it).
+    {"COMMON A()\nA(1) = 2\n", "array_dim(ga_a__s, 1, kv_lo, kv_hi);"},
 };
 
 TEST(TranslatorStatements, AcceptedWithTheirRuntimeCalls) {

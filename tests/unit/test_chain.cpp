@@ -608,3 +608,53 @@ TEST_F(ChainFileTest, TargetThatExistsNowhereIsFileNotFoundAndLeavesNoFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChainFileTest, CommonValuesTravelAfterTheScreenAndReachTheNextProgram) {
+    // integer 7, then nothing else.
+    const uint8_t block[] = {1, 0, 0, 0, 1, 7, 0};
+    auto* outgoing = static_cast<uint8_t*>(malloc(sizeof block));
+    memcpy(outgoing, block, sizeof block);
+    common_set_outgoing(outgoing, sizeof block);
+    uint8_t* bytes = nullptr;
+    size_t count = 0;
+    ASSERT_TRUE(chain_file_build(from_folder.c_str(), &bytes, &count));
+    common_set_outgoing(nullptr, 0);
+    std::string file(reinterpret_cast<char*>(bytes), count);
+    free(bytes);
+    const size_t section = file.size() - 4 - sizeof block - 8;
+    EXPECT_EQ(word_at(file, section - 4), 511u);
+    EXPECT_EQ(word_at(file, section), 263u);
+    EXPECT_EQ(word_at(file, section + 4), sizeof block);
+
+    static chain_state state;
+    ASSERT_TRUE(
+        chain_file_parse(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &state));
+    ASSERT_EQ(state.common_bytes, sizeof block);
+    EXPECT_EQ(memcmp(state.common, block, sizeof block), 0);
+    // A damaged block, a length past the file or no end word: the whole file is refused.
+    for (const auto& [at, value] : {std::pair<size_t, uint32_t>{section + 8, 2},
+                                    {section + 4, 100},
+                                    {section + 4, 6},
+                                    {file.size() - 4, 1}}) {
+        std::string bad = file;
+        for (int b = 0; b < 4; b++)
+            bad[at + b] = char(value >> (8 * b));
+        EXPECT_FALSE(
+            chain_file_parse(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), &state))
+            << at << " " << value;
+    }
+
+    put_file("chain123.tmp", file);
+    EXPECT_TRUE(chain_restore_from_file("chain123.tmp"));
+    size_t taken = 0;
+    uint8_t* incoming = common_take_incoming(&taken);
+    ASSERT_NE(incoming, nullptr);
+    EXPECT_EQ(taken, sizeof block);
+    EXPECT_EQ(memcmp(incoming, block, sizeof block), 0);
+    free(incoming);
+    EXPECT_EQ(take_error(), 0);
+}
+
+} // namespace
