@@ -1802,12 +1802,13 @@ struct generator {
                 error(d.pos, "Wrong number of dimensions");
             sym.dims = int(d.upper.size());
         }
-        const symbol& sym = syms[size_t(id)];
+        // The bounds first: an expression in them can declare a name, which moves the symbols.
         std::vector<std::string> lower, upper;
         for (size_t k = 0; k < d.upper.size(); k++) {
             lower.push_back(d.lower[k] >= 0 ? int32_arg(d.lower[k]) : std::to_string(option_base));
             upper.push_back(int32_arg(d.upper[k]));
         }
+        const symbol& sym = syms[size_t(id)];
         std::string call =
             dim_call(s.kind == sk::redim ? "array_redim" : "array_dim", sym.cpp, lower, upper);
         // A STATIC procedure's static array keeps its storage and values from call to call.
