@@ -127,7 +127,8 @@ awk 'BEGIN {
         print n " GOSUB 9990"; n += 10
     }
     while (n < 9990) { print n " S = S - 1"; n += 10 }
-    print "9985 SYSTEM"
+    # It waits for a key at its end, so its window is up long enough to be found.
+    print "9985 SLEEP: SYSTEM"
     print "9990 T = T + 1: RETURN"
 }' >"$work/BIG.BAS"
 echo

@@ -27,7 +27,10 @@ conf="$build_dir/translator/kvarn.conf"
 if [ "$seconds" != 0 ]; then
     # A non-zero status is a crash the fuzzer found (a new file among the artifacts) or a build
     # that failed.
-    artifacts() { find build/fuzz/artifacts -name 'translator_front-*' 2>/dev/null | wc -l; }
+    artifacts() {
+        mkdir -p build/fuzz/artifacts
+        find build/fuzz/artifacts -name 'translator_front-*' | wc -l
+    }
     before=$(artifacts)
     if ! scripts/fuzz.sh translator_front "$seconds"; then
         if [ "$(artifacts)" != "$before" ]; then

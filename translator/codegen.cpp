@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -1702,10 +1703,36 @@ struct generator {
     }
 
     void goto_statement(const stmt& s) {
+        // A GOTO right after a statement check (THEN 100, or "...: GOTO 100") does nothing that
+        // could fail or wait: the check just made serves it, so a tight loop pays for one.
+        bool checked = ends_with_check();
         int32_t id = new_id();
         place("s_" + std::to_string(id));
-        statement_end(id, s.line, false);
+        if (checked) {
+            ends_here[id] = true;
+            if (resumable()) place("n_" + std::to_string(id));
+        } else {
+            statement_end(id, s.line, false);
+        }
         line("goto " + label_name(s.text) + ";");
+    }
+    // True when the last line written, comments aside, is a statement check. A label between
+    // them is a way in that the check does not cover (a GOTO to itself would loop unchecked).
+    bool ends_with_check() const {
+        size_t end = body.size();
+        while (end > 0) {
+            size_t start = body.rfind('\n', end - 2);
+            start = start == std::string::npos ? 0 : start + 1;
+            std::string_view text(body.data() + start, end - start);
+            size_t first = text.find_first_not_of(' ');
+            if (first != std::string_view::npos && text.substr(first).starts_with("//")) {
+                end = start;
+                continue;
+            }
+            return first != std::string_view::npos &&
+                   text.substr(first).starts_with("if (check_due() && (jump = statement_check(");
+        }
+        return false;
     }
 
     int32_t label_id(const std::string& label) {
@@ -1860,6 +1887,10 @@ struct generator {
     // Evaluates a condition in the statement's frame and jumps to target when it is
     // (jump_when_true) or is not true.
     void condition_jump(const stmt& s, int32_t e, bool jump_when_true, const std::string& target) {
+        if (e < 0) { // the condition was cut short by a syntax error
+            if (diags.error_count == 0) error(s.pos, "Syntax error");
+            return;
+        }
         value c = numeric(e);
         framed(s, stmt_line("kv_cond = " + condition_test(c.c, false) + ";"));
         line(std::string("if (") + (jump_when_true ? "" : "!") + "kv_cond) goto " + target + ";");
@@ -2186,12 +2217,13 @@ struct generator {
                 error(d.pos, "Wrong number of dimensions");
             sym.dims = int(d.upper.size());
         }
-        const symbol& sym = syms[size_t(id)];
+        // The bounds first: an expression in them can declare a name, which moves the symbols.
         std::vector<std::string> lower, upper;
         for (size_t k = 0; k < d.upper.size(); k++) {
             lower.push_back(d.lower[k] >= 0 ? int32_arg(d.lower[k]) : std::to_string(option_base));
             upper.push_back(int32_arg(d.upper[k]));
         }
+        const symbol& sym = syms[size_t(id)];
         std::string call =
             dim_call(s.kind == sk::redim ? "array_redim" : "array_dim", sym.cpp, lower, upper);
         // A STATIC procedure's static array keeps its storage and values from call to call.

@@ -69,6 +69,20 @@ TEST(StatementFrame, TemporariesReleasedOnlyWhereMade) {
     EXPECT_EQ(count_of(strings, "kv_true(temp_release(program_temp_mark"), 1) << strings;
 }
 
+TEST(StatementFrame, GotoRightAfterACheckSharesIt) {
+    // THEN 30 follows the IF's check: one check, not two, before the jump.
+    std::string then_goto = cpp_of("10 X = 1\n20 IF X < 5 THEN 30\n30 END\n");
+    size_t jump = then_goto.find("goto ln_30;");
+    size_t top = then_goto.find("// line 20:");
+    ASSERT_LT(top, jump);
+    EXPECT_EQ(count_of(then_goto.substr(top, jump - top), "statement_check("), 1) << then_goto;
+    // A line that only jumps to itself is entered through its label: it keeps its own check.
+    std::string loop = cpp_of("5 X = 1\n10 GOTO 10\n");
+    jump = loop.find("goto ln_10;");
+    size_t check = loop.rfind("statement_check(", jump);
+    EXPECT_GT(check, loop.find("ln_10:")) << loop;
+}
+
 TEST(StatementFrame, ShapeOfGeneratedText) {
     struct {
         const char* text;
