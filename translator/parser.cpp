@@ -6,6 +6,7 @@
 #include "translator/builtins.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -38,6 +39,18 @@ struct parser {
         if (!is_kw(k)) return false;
         advance();
         return true;
+    }
+    // One of several keywords, each standing for a number: the number of the one found, or a
+    // diagnostic naming what was expected and 0.
+    struct keyword_choice {
+        kw key;
+        int number;
+    };
+    int choose_kw(std::initializer_list<keyword_choice> choices, const char* expected) {
+        for (const keyword_choice& c : choices)
+            if (accept_kw(c.key)) return c.number;
+        fail(std::string("Expected: ") + expected);
+        return 0;
     }
     bool accept_op(const char* op) {
         if (!is_op(op)) return false;
@@ -850,18 +863,13 @@ struct parser {
             if (accept_op(",")) length = expression();
         } else {
             expect_kw(kw::FOR);
-            if (accept_kw(kw::INPUT))
-                mode = 3;
-            else if (accept_kw(kw::OUTPUT))
-                mode = 4;
-            else if (accept_kw(kw::APPEND))
-                mode = 5;
-            else if (accept_kw(kw::RANDOM))
-                mode = 1;
-            else if (accept_kw(kw::BINARY))
-                mode = 2;
-            else
-                fail("Expected: INPUT, OUTPUT, APPEND, RANDOM or BINARY");
+            mode = choose_kw({{kw::INPUT, 3},
+                              {kw::OUTPUT, 4},
+                              {kw::APPEND, 5},
+                              {kw::RANDOM, 1},
+                              {kw::BINARY, 2}},
+                             "INPUT, OUTPUT, APPEND, RANDOM or BINARY");
+            if (mode == 0) mode = 1;
             if (accept_kw(kw::ACCESS)) {
                 if (accept_kw(kw::READ))
                     access = accept_kw(kw::WRITE) ? 1 : 2;
@@ -1772,20 +1780,10 @@ struct parser {
             return;
         }
         int action = 0;
-        if (accept_op(",")) {
-            if (accept_kw(kw::PSET))
-                action = 1;
-            else if (accept_kw(kw::PRESET))
-                action = 2;
-            else if (accept_kw(kw::AND))
-                action = 3;
-            else if (accept_kw(kw::OR))
-                action = 4;
-            else if (accept_kw(kw::XOR))
-                action = 5;
-            else
-                fail("Expected: PSET, PRESET, AND, OR or XOR");
-        }
+        if (accept_op(","))
+            action =
+                choose_kw({{kw::PSET, 1}, {kw::PRESET, 2}, {kw::AND, 3}, {kw::OR, 4}, {kw::XOR, 5}},
+                          "PSET, PRESET, AND, OR or XOR");
         form_statement(body, "PUT graphics", pos, {x1, y1, array}, flag, action);
     }
 
