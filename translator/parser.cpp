@@ -40,6 +40,15 @@ struct parser {
         advance();
         return true;
     }
+    // Up to count optional arguments after commas, each appended (-1 when left out); an argument
+    // given sets its bit in flag, the first first_bit and each next one the bit above.
+    void optional_arguments(std::vector<int32_t>& args, int& flag, int count, int first_bit) {
+        for (int i = 0; i < count && accept_op(","); i++) {
+            int32_t a = optional_argument();
+            if (a >= 0) flag |= first_bit << i;
+            args.push_back(a);
+        }
+    }
     // One of several keywords, each standing for a number: the number of the one found, or a
     // diagnostic naming what was expected and 0.
     struct keyword_choice {
@@ -1597,12 +1606,7 @@ struct parser {
             expect_op(",");
             int32_t r = expression();
             std::vector<int32_t> args = {x, y, r};
-            const int bits[] = {2, 4, 8, 16};
-            for (int i = 0; i < 4 && accept_op(","); i++) {
-                int32_t a = optional_argument();
-                if (a >= 0) flag |= bits[i];
-                args.push_back(a);
-            }
+            optional_arguments(args, flag, 4, 2);
             form_statement(body, "CIRCLE", pos, args, flag, 0);
             return true;
         }
@@ -1611,12 +1615,7 @@ struct parser {
             int32_t x, y;
             int flag = coordinate_pair(x, y) ? 1 : 0;
             std::vector<int32_t> args = {x, y};
-            const int bits[] = {2, 4, 8};
-            for (int i = 0; i < 3 && accept_op(","); i++) {
-                int32_t a = optional_argument();
-                if (a >= 0) flag |= bits[i];
-                args.push_back(a);
-            }
+            optional_arguments(args, flag, 3, 2);
             form_statement(body, "PAINT", pos, args, flag, 0);
             return true;
         }
@@ -1642,12 +1641,7 @@ struct parser {
                 if (coordinate_pair(x2, y2)) fail("Expected: ( without STEP");
                 flag |= 1;
                 args = {x1, y1, x2, y2};
-                const int bits[] = {4, 8};
-                for (int i = 0; i < 2 && accept_op(","); i++) {
-                    int32_t a = optional_argument();
-                    if (a >= 0) flag |= bits[i];
-                    args.push_back(a);
-                }
+                optional_arguments(args, flag, 2, 4);
             }
             form_statement(body, "VIEW", pos, args, flag, 0);
             return true;
