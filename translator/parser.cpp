@@ -370,6 +370,17 @@ struct parser {
         return is_kw(kw::END) && ahead(1).kind == tok::keyword && ahead(1).key == k;
     }
 
+    // The END k that closes a block opened at pos: taken, or the block's diagnostic and the
+    // statement abandoned.
+    void expect_end_of(kw k, source_pos pos, const char* missing) {
+        if (!end_of(k)) {
+            diags.error(pos, missing);
+            throw parse_error{};
+        }
+        advance();
+        advance();
+    }
+
     using stop_test = bool (*)(const parser&);
 
     // Statements up to a closing statement (which stop says) or the end of the text. Labels and
@@ -1146,12 +1157,7 @@ struct parser {
             break;
         }
         if (st(tail).blocks.size() < 2) st(tail).blocks.push_back({});
-        if (!end_of(kw::IF)) {
-            diags.error(if_pos, "Block IF without END IF");
-            throw parse_error{};
-        }
-        advance();
-        advance();
+        expect_end_of(kw::IF, if_pos, "Block IF without END IF");
     }
 
     void on_statement(std::vector<int32_t>& body) {
@@ -1346,12 +1352,7 @@ struct parser {
             clause.body = block(stop_case);
             st(id).cases.push_back(std::move(clause));
         }
-        if (!end_of(kw::SELECT)) {
-            diags.error(pos, "SELECT without END SELECT");
-            throw parse_error{};
-        }
-        advance();
-        advance();
+        expect_end_of(kw::SELECT, pos, "SELECT without END SELECT");
     }
 
     void end_statement(std::vector<int32_t>& body) {
@@ -1956,12 +1957,7 @@ struct parser {
         in_procedure = true;
         pr.body = block(stop_end_def);
         in_procedure = false;
-        if (!end_of(kw::DEF)) {
-            diags.error(pos, "DEF without END DEF");
-            throw parse_error{};
-        }
-        advance();
-        advance();
+        expect_end_of(kw::DEF, pos, "DEF without END DEF");
         prog.procs.push_back(std::move(pr));
         body.push_back(new_stmt(sk::nothing, pos));
     }
