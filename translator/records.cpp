@@ -122,8 +122,7 @@ std::string record_definitions(const std::vector<record_layout>& records) {
                 break;
             case vt::f32:
                 pack += "    store_le(out + " + at + ", kv_float_bits(" + m + "), 4);\n";
-                unpack +=
-                    "    " + m + " = kv_bits_float(uint32_t(load_le(in + " + at + ", 4)));\n";
+                unpack += "    " + m + " = kv_bits_float(uint32_t(load_le(in + " + at + ", 4)));\n";
                 break;
             case vt::f64:
                 pack += "    store_le(out + " + at + ", kv_double_bits(" + m + "), 8);\n";
