@@ -149,6 +149,7 @@ struct generator {
     int32_t cur = 0; // procedure being generated
     int option_base = 0;
     bool meta_dynamic = false; // $DYNAMIC in force: every DIM makes a dynamic array
+    std::set<std::string> erased_and_dimmed_again; // module arrays (name and suffix) DIMmed anew
 
     std::string globals, prototypes, functions, entry_init;
     std::string body, locals, exit_code;
@@ -2182,7 +2183,10 @@ struct generator {
     // make it dynamic.
     std::string array_declaration(const stmt& s, const declaration& d, vt t, bool declared_as,
                                   int32_t fixed, int32_t type_index, int32_t existing) {
-        if (s.kind == sk::dim && existing >= 0 && syms[size_t(existing)].dimensioned) {
+        bool dim_again =
+            s.kind == sk::dim && erased_and_dimmed_again.count(suffixed(d.name, d.suffix));
+        if (s.kind == sk::dim && existing >= 0 && syms[size_t(existing)].dimensioned &&
+            !dim_again) {
             error(d.pos, "Duplicate definition: array " + d.name + " already dimensioned");
             return "";
         }
@@ -2210,7 +2214,7 @@ struct generator {
             bool local_static = cur != 0 && sym.is_static;
             if (fresh_array)
                 sym.dynamic = s.kind == sk::redim || meta_dynamic || !constant_bounds ||
-                              (cur != 0 && !local_static);
+                              (cur != 0 && !local_static) || dim_again;
             sym.dimensioned = true;
             if (d.shared && cur == 0) sym.shared = true;
             if (sym.dims >= 0 && sym.dims != int(d.upper.size()))
@@ -2830,10 +2834,42 @@ struct generator {
         return dynamic;
     }
 
+    // Old listings free an array with ERASE and DIM it again, often with other bounds: an array
+    // both erased and DIMmed more than once in the module is dynamic, and its later DIMs run (a
+    // DIM that meets storage still in use is error 10 at run time, as the interpreters had it).
+    static std::string suffixed(const std::string& name, char suffix) {
+        return suffix ? name + suffix : name;
+    }
+    void find_arrays_dimmed_again(const std::vector<int32_t>& list,
+                                  std::map<std::string, int>& dims, std::set<std::string>& erased) {
+        for (int32_t id : list) {
+            const stmt& s = prog.stmts[size_t(id)];
+            if (s.kind == sk::dim)
+                for (const declaration& d : s.decls)
+                    if (d.is_array) dims[suffixed(d.name, d.suffix)]++;
+            if (s.kind == sk::erase)
+                for (int32_t e : s.e) {
+                    const expr& a = prog.exprs[size_t(e)];
+                    if (a.kind == ek::name) erased.insert(suffixed(a.text, a.suffix));
+                }
+            for (const auto& b : s.blocks)
+                find_arrays_dimmed_again(b, dims, erased);
+            for (const auto& c : s.cases)
+                find_arrays_dimmed_again(c.body, dims, erased);
+        }
+    }
+
     void generate_module() {
         cur = 0;
         meta_dynamic = false;
         deftypes = deftype_table{};
+        {
+            std::map<std::string, int> dims;
+            std::set<std::string> erased;
+            find_arrays_dimmed_again(prog.procs[0].body, dims, erased);
+            for (const auto& [name, count] : dims)
+                if (count > 1 && erased.count(name)) erased_and_dimmed_again.insert(name);
+        }
         begin_function();
         collect_labels(prog.procs[0].body);
         block(prog.procs[0].body);
