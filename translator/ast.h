@@ -207,4 +207,7 @@ struct program {
         int32_t offset;
     };
     std::vector<data_mark> data_marks;
+    // Some line carries a line number: a statement then reports the nearest line number at or
+    // before it (0 above the first), as ERL; without any, ERL is 0.
+    bool line_numbers = false;
 };

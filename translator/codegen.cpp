@@ -816,6 +816,9 @@ struct generator {
     }
 
     value builtin(const expr& e) {
+        // A program without line numbers has no line for ERL to name.
+        if (e.text == "ERL" && e.args.empty() && !prog.line_numbers)
+            return value{"int32_t(0)", vt::i32};
         if (e.text == "LBOUND" || e.text == "UBOUND") return bound_function(e);
         if (e.text == "LEN" && e.args.size() == 1) return len_function(e);
         if (e.text == "VARPTR" || e.text == "VARPTR$" || e.text == "SADD" || e.text == "VARSEG")

@@ -20,8 +20,9 @@ struct parser {
         : toks(t), prog(p_), diags(d) {}
     size_t p = 0;
     int depth = 0;
-    int single_line = 0;      // > 0 inside the statements of a single-line IF
-    int32_t current_line = 0; // BASIC line of the statement being parsed
+    int single_line = 0;          // > 0 inside the statements of a single-line IF
+    int32_t current_line = 0;     // BASIC line of the statement being parsed
+    int32_t last_line_number = 0; // the last line number met, for the unnumbered lines after it
     // NEXT A, B closes two loops: the names still to close after the innermost.
     std::vector<std::pair<std::string, source_pos>> pending_next;
     bool in_procedure = false;
@@ -418,11 +419,12 @@ struct parser {
                 return;
             }
             current_line = t.value <= 2147483647.0 ? int32_t(t.value) : 0;
+            last_line_number = current_line;
             add_label(body, std::to_string(uint64_t(t.value)), t.pos);
             advance();
             return;
         }
-        current_line = t.pos.line;
+        current_line = prog.line_numbers ? last_line_number : t.pos.line;
         if (t.kind == tok::name && t.suffix == 0 && ahead(1).kind == tok::op &&
             ahead(1).text == ":") {
             add_label(body, t.text, t.pos);
@@ -1963,6 +1965,8 @@ struct parser {
     }
 
     void run() {
+        for (const token& t : toks)
+            if (t.kind == tok::number && t.line_start) prog.line_numbers = true;
         prog.procs.insert(prog.procs.begin(), procedure{});
         for (;;) {
             std::vector<int32_t> part = block(nullptr);

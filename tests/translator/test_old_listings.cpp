@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -131,6 +133,37 @@ TEST(OldListings, LongGluedLinesEndQuickly) {
     toks = lexed(many);
     split_glued_words(toks);
     EXPECT_LT(toks.size(), 10000u);
+}
+
+// ERL: the nearest line number at or before the statement, 0 where there is none.
+TEST(OldListings, ErlNamesTheNearestLineNumber) {
+    translate_result r = translate_text(
+        "T.BAS", "ON ERROR GOTO 9\nX = 1 / 0\n20 PRINT\nY = 1 / 0\n9 PRINT ERL: RESUME NEXT\n",
+        translate_options{});
+    ASSERT_TRUE(r.ok) << r.diagnostics;
+    // The lines the statements report: never the physical lines 2 and 4.
+    std::set<int> reported;
+    const std::regex check("statement_check\\(\\d+, (\\d+)\\)");
+    for (auto it = std::sregex_iterator(r.cpp.begin(), r.cpp.end(), check);
+         it != std::sregex_iterator(); ++it)
+        reported.insert(std::stoi((*it)[1]));
+    EXPECT_EQ(reported, (std::set<int>{0, 9, 20}));
+    EXPECT_NE(r.cpp.find("erl_function()"), std::string::npos);
+    r = translate_text("T.BAS", "ON ERROR GOTO h\nX = 1 / 0\nh: PRINT ERL: RESUME NEXT\n",
+                       translate_options{});
+    ASSERT_TRUE(r.ok) << r.diagnostics;
+    EXPECT_EQ(r.cpp.find("erl_function()"), std::string::npos);
+}
+
+// An array ERASEd may be DIMmed again, as the interpreters allowed; without ERASE a second DIM
+// is still refused.
+TEST(OldListings, DimAgainAfterErase) {
+    translate_result r =
+        translate_text("T.BAS", "10 DIM A(5)\n20 ERASE A\n30 DIM A(9)\n", translate_options{});
+    EXPECT_TRUE(r.ok) << r.diagnostics;
+    r = translate_text("T.BAS", "10 DIM A(5)\n30 DIM A(9)\n", translate_options{});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.diagnostics.find("Duplicate definition: array A"), std::string::npos);
 }
 
 } // namespace
