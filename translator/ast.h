@@ -97,6 +97,7 @@ enum class sk : uint8_t {
     seek,    // SEEK statement: e[0] number, e[1] position
     chain,   // CHAIN: e[0] the program (and its arguments)
     nothing, // an empty statement (a lone ':' or a skipped declaration)
+    clear,   // CLEAR: e: its size arguments (-1 for omitted)
 };
 
 struct print_item {

@@ -1302,6 +1302,9 @@ struct generator {
         case sk::erase:
             erase_statement(s);
             return;
+        case sk::clear:
+            clear_statement(s);
+            return;
         case sk::input:
             input_statement(s);
             return;
@@ -2377,9 +2380,83 @@ struct generator {
         framed(s, stmt_line("kv_data_pos = " + std::to_string(offset) + ";"));
     }
 
+    // Commands of the interpreter's editor that saved listings still carry.
+    static bool interpreter_command(const std::string& name) {
+        static const char* const commands[] = {"LIST",  "LLIST", "AUTO",   "EDIT",  "CONT", "LOAD",
+                                               "MERGE", "NEW",   "DELETE", "RENUM", "SAVE"};
+        for (const char* c : commands)
+            if (name == c) return true;
+        return false;
+    }
+
+    // CLEAR resets every variable, array and open file; at the very start of a program nothing
+    // has been given a value yet, so there it has nothing to do. It is taken there only: at the
+    // top level of the module, after nothing but statements that leave variables and files alone,
+    // and on no line a jump can come back to.
+    void clear_statement(const stmt& s) {
+        bool at_start = cur == 0;
+        std::set<std::string> lines_before;
+        bool found = false;
+        for (int32_t id : prog.procs[0].body) {
+            const stmt& b = prog.stmts[size_t(id)];
+            if (&b == &s) {
+                found = true;
+                break;
+            }
+            switch (b.kind) {
+            case sk::label:
+                lines_before.insert(b.text);
+                break;
+            case sk::deftype:
+            case sk::option_base:
+            case sk::meta:
+            case sk::nothing:
+            case sk::data:
+            case sk::clear:
+                break;
+            case sk::event_on:
+                // KEY OFF / KEY ON: the function-key line.
+                if (b.text != "KEYLINE") at_start = false;
+                break;
+            case sk::builtin: {
+                // Screen set-up: CLS, WIDTH, SCREEN, COLOR.
+                const ::builtin_statement& f = builtin_statements[size_t(b.builtin)];
+                if (f.form || (f.key != kw::CLS && f.key != kw::WIDTH && f.key != kw::SCREEN &&
+                               f.key != kw::COLOR))
+                    at_start = false;
+                break;
+            }
+            default:
+                at_start = false;
+            }
+        }
+        if (!found) at_start = false;
+        for (const stmt& j : prog.stmts) {
+            if (lines_before.count(j.text) &&
+                (j.kind == sk::goto_ || j.kind == sk::gosub || j.kind == sk::return_ ||
+                 j.kind == sk::resume || j.kind == sk::on_error))
+                at_start = false;
+            for (const auto& t : j.targets)
+                if (lines_before.count(t)) at_start = false;
+        }
+        if (!at_start) {
+            error(s.pos, "CLEAR is supported only at the start of a program, before any variable "
+                         "or file is used");
+            return;
+        }
+        std::string text;
+        for (int32_t e : s.e)
+            if (e >= 0) text += stmt_line("(void)(" + numeric(e).c + ");");
+        framed(s, text);
+    }
+
     void call_statement(const stmt& s) {
         proc_info* info = nullptr;
         const procedure* pr = procedure_named(s.text, &info);
+        if (!info && interpreter_command(s.text)) {
+            error(s.pos, s.text + " is a command of the interpreter, not a statement of a program");
+            return;
+        }
         if (!info || info->result != vt::none) {
             error(s.pos, "Subprogram not defined: " + s.text);
             return;
@@ -2533,7 +2610,9 @@ struct generator {
             error(e.pos, "Expected: array");
             return "kv_bytes{}";
         }
-        int32_t s = array_symbol(e, int(e.args.size()), false);
+        // An array named here without a DIM gets its implicit bounds like any other; the runtime
+        // checks that the image fits.
+        int32_t s = array_symbol(e, e.args.empty() ? 1 : int(e.args.size()), true);
         if (s < 0 || syms[size_t(s)].kind != sym_kind::array) {
             error(e.pos, "Array not defined");
             return "kv_bytes{}";

@@ -3,6 +3,7 @@
 // names, keywords and numbers.
 #include "translator/glued_words.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -337,4 +338,32 @@ void split_glued_words(std::vector<token>& tokens) {
         split_at(tokens, i, at, key);
         // The pieces are looked at again: the first may hold another glued word.
     }
+}
+
+void sort_numbered_lines(std::vector<token>& tokens) {
+    struct numbered_line {
+        double number;
+        size_t begin, end; // tokens [begin, end), the end of line included
+    };
+    std::vector<numbered_line> lines;
+    size_t begin = 0;
+    for (size_t i = 0; i < tokens.size(); i++) {
+        if (tokens[i].kind != tok::end_of_line) continue;
+        lines.push_back({tokens[begin].value, begin, i + 1});
+        begin = i + 1;
+    }
+    bool sorted = true;
+    for (size_t k = 1; k < lines.size(); k++)
+        if (lines[k].number < lines[k - 1].number) sorted = false;
+    if (sorted) return;
+    std::stable_sort(
+        lines.begin(), lines.end(),
+        [](const numbered_line& a, const numbered_line& b) { return a.number < b.number; });
+    std::vector<token> out;
+    out.reserve(tokens.size());
+    for (const numbered_line& l : lines)
+        out.insert(out.end(), tokens.begin() + std::ptrdiff_t(l.begin),
+                   tokens.begin() + std::ptrdiff_t(l.end));
+    out.insert(out.end(), tokens.begin() + std::ptrdiff_t(begin), tokens.end());
+    tokens = std::move(out);
 }

@@ -1714,8 +1714,18 @@ struct parser {
             form_statement(body, "NAME AS", pos, {from, expression()}, 0, 0);
             return true;
         }
-        case kw::CLEAR:
-            fail("This statement is not supported yet: CLEAR");
+        case kw::CLEAR: {
+            // CLEAR [string space] [, [memory top] [, stack size]]: the sizes mean nothing here,
+            // but they are still read as expressions.
+            advance();
+            int32_t id = new_stmt(sk::clear, pos);
+            while (!at_statement_end()) {
+                st(id).e.push_back(is_op(",") ? -1 : expression());
+                if (!accept_op(",")) break;
+            }
+            body.push_back(id);
+            return true;
+        }
         default:
             return false;
         }
@@ -1787,9 +1797,11 @@ struct parser {
     // Statements written as a name (PLAY, SOUND, OUT, WAIT, PCOPY, ENVIRON) and the runtime's
     // statements called by their own names; false when the name is none of them.
     bool named_statement(std::vector<int32_t>& body, const std::string& name) {
-        static const char* const refused[] = {"BLOAD", "BSAVE", "RUN",   "LPRINT", "LLIST",
-                                              "IOCTL", "PEN",   "STRIG", "COM",    "MOTOR",
-                                              "TRON",  "TROFF", nullptr};
+        static const char* const refused[] = {"BLOAD", "BSAVE", "LPRINT", "IOCTL", "PEN",  "STRIG",
+                                              "COM",   "MOTOR", "TRON",   "TROFF", nullptr};
+        if (name == "RUN")
+            fail("RUN is not supported: a compiled program does not start itself again (GOTO its "
+                 "first line, after setting its variables)");
         for (const char* const* r = refused; *r; r++)
             if (name == *r) fail("This statement is not supported yet: " + name);
         int b = find_named_statement(name);

@@ -21,6 +21,7 @@ translate_result translate_tokens(const std::vector<token>& tokens,
     program prog;
     if (is_line_numbered_listing(tokens)) {
         std::vector<token> split = tokens;
+        sort_numbered_lines(split);
         split_glued_words(split);
         parse_program(split, prog, diags);
     } else {
