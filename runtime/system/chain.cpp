@@ -136,7 +136,8 @@ long start_program(launch& l, const char* folder, const char* name, handover& h)
     return pid;
 }
 
-// The translator, when this program's folder has one, builds the target from its source there.
+// The translator, when this program's folder has one, builds the target from its source there,
+// as a console program when this one is.
 // The output is named outright: the translator is started by its resolved path (a link to it
 // in this folder is the usual case), so "the folder it was called from" would be its own.
 void run_translator(const char* program_folder, const char* folder, const char* source,
@@ -147,8 +148,12 @@ void run_translator(const char* program_folder, const char* folder, const char* 
     if (!find_executable(program_folder, chain_translator_name, translator, sizeof translator) ||
         !join(source_path, folder, source) || !join(output, program_folder, program))
         return;
-    const char* const argv[] = {translator, "-c", "-o", output, source_path, nullptr};
-    const long pid = spawn_process(translator, argv, false);
+    // A console program hands on to a console program: its output goes where this one's went.
+    const char* const window_argv[] = {translator, "-c", "-o", output, source_path, nullptr};
+    const char* const console_argv[] = {translator, "--console", "-c",   "-o",
+                                        output,     source_path, nullptr};
+    const long pid =
+        spawn_process(translator, options.console_only ? console_argv : window_argv, false);
     if (pid > 0) wait_process(pid);
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/platform/file_io.h"
 #include "runtime/platform/private_file.h"
 #include "runtime/platform/process.h"
+#include "runtime/screen/console_output.h"
 #include "runtime/screen/image.h"
 #include "runtime/system/chain_file.h"
 #include "runtime/system/chain_record.h"
@@ -127,6 +128,9 @@ bool chain_restore_from_file(const char* name) {
     bool applied =
         parsed && folder_exists(state.folder) && apply(state) && change_directory(state.folder);
     free(bytes);
+    // A console program writes to its standard output whatever screen it was handed: the
+    // screen's pages are made, but the console stays the write page.
+    if (options.console_only && console_image_handle != 0) set_write_page(console_image_handle);
     return applied;
 }
 
