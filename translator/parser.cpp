@@ -1032,6 +1032,19 @@ struct parser {
         }
         while (!at_statement_end()) {
             print_item item;
+            if (!write && is_kw(kw::USING) && !st(id).items.empty()) {
+                // PRINT A$; USING "##"; N: the items so far print as they are, the rest by the
+                // format, as if two PRINT statements stood there.
+                if (st(id).items.back().separator == 0) st(id).items.back().separator = ';';
+                body.push_back(id);
+                int32_t file = st(id).file_number;
+                id = new_stmt(sk::print, pos);
+                st(id).file_number = file;
+                advance();
+                st(id).using_format = expression();
+                if (!accept_op(";")) expect_op(",");
+                continue;
+            }
             if (is_op(";") || is_op(",")) {
                 item.separator = cur().text[0];
                 advance();
