@@ -5,6 +5,7 @@
 #include "translator/builtins.h"
 #include "translator/records.h"
 #include "translator/code_shape.h"
+#include "translator/module_layout.h"
 #include "translator/runtime_interface.h"
 #include "translator/symbols.h"
 
@@ -36,6 +37,13 @@ struct proc_info {
     vt result = vt::none;
     bool defined = false;
 };
+
+// Module code of more statements than this is laid out as several C++ functions of about
+// default_part_statements statements: a compiler's time grows faster than linearly with one
+// function's size, while a small program keeps one function, whose variables can live in
+// registers across its loops (bench/translator_bench.sh measures both).
+constexpr int32_t default_split_above = 400;
+constexpr int32_t default_part_statements = 100;
 
 struct loop_info {
     char kind; // 'F' FOR, 'D' DO, 'W' WHILE
@@ -172,6 +180,12 @@ struct generator {
     // call of the function. The compiler then keeps them in registers across a loop, since the
     // statement check cannot change them.
     bool module_locals = false;
+    // A large module's code is laid out as several C++ functions (translator/module_layout.h),
+    // cut every part_statements statements where no block is open; its variables are then
+    // globals, since no part's locals outlive it.
+    bool split_module = false;
+    int32_t part_statements = 0;
+    std::vector<size_t> module_cuts;
     // COMMON: the statements in the program, those generated so far, and the table's entries in
     // the order of the statements (the C++ initialisers of the program's common_item table).
     int32_t common_statements = 0;
@@ -2836,8 +2850,31 @@ struct generator {
         deftypes = deftype_table{};
         begin_function();
         collect_labels(prog.procs[0].body);
-        block(prog.procs[0].body);
+        // A large module is cut between its top-level statements, where no block is open.
+        int32_t since_cut = 0;
+        for (int32_t s : prog.procs[0].body) {
+            if (split_module && since_cut >= part_statements && loops.empty() && indent == 1 &&
+                !body.empty() && body.back() == '\n') {
+                module_cuts.push_back(body.size());
+                since_cut = 0;
+            }
+            statement(s);
+            since_cut += statements_in(s);
+        }
         module_label_ids = label_ids;
+    }
+
+    // The statements a statement stands for, its blocks' included.
+    int32_t statements_in(int32_t id) const {
+        const stmt& s = prog.stmts[size_t(id)];
+        int32_t n = 1;
+        for (const auto& b : s.blocks)
+            for (int32_t inner : b)
+                n += statements_in(inner);
+        for (const auto& c : s.cases)
+            for (int32_t inner : c.body)
+                n += statements_in(inner);
+        return n;
     }
 
     // The computed jump of a function: the runtime's statement check, RESUME and RETURN hand back
@@ -2847,30 +2884,25 @@ struct generator {
     // handler; a retry goes back from the statement's own end. Fewer entries leave the loops of
     // the function with one way in, which the compiler needs to optimise them.
     std::string dispatch(const std::string& leave) {
+        return dispatch_text(dispatch_cases(), leave);
+    }
+    std::vector<dispatch_case> dispatch_cases() {
         std::set<int32_t> labelled;
         for (const auto& [label, id] : label_ids)
             if (indirect_labels.count(label)) labelled.insert(id);
         std::set<int32_t> label_only;
         for (const auto& [label, id] : label_ids)
             label_only.insert(id);
-        std::string d = "dispatch: __attribute__((unused));\n";
-        d += "    if (jump == frame_leave) " + leave + "\n";
-        d += "    switch (jump) {\n";
+        std::vector<dispatch_case> cases;
         for (int32_t id : ids_here) {
             bool wanted = labelled.count(id) ||
                           (!label_only.count(id) && (resumable() || !frame_ids.count(id)));
-            if (!wanted) continue;
-            std::string n = std::to_string(id);
-            d += "    case " + n + ": goto s_" + n + ";\n";
+            if (wanted) cases.push_back(dispatch_case{id, false});
         }
-        if (resumable()) {
-            for (int32_t id : resumable_ids()) {
-                std::string n = std::to_string(id);
-                d += "    case " + n + " | resume_next_bit: goto n_" + n + ";\n";
-            }
-        }
-        d += "    default: break;\n    }\n    " + leave + "\n";
-        return d;
+        if (resumable())
+            for (int32_t id : resumable_ids())
+                cases.push_back(dispatch_case{id, true});
+        return cases;
     }
 
     // The ids that have a place after them (statements with a frame end).
@@ -2885,6 +2917,15 @@ struct generator {
     // which labels are named other than by a direct jump.
     void scan_program() {
         module_locals = prog.procs.size() == 1;
+        int32_t module_statements = 0;
+        for (int32_t s : prog.procs[0].body)
+            module_statements += statements_in(s);
+        part_statements =
+            options.part_statements > 0 ? options.part_statements : default_part_statements;
+        const int32_t split_above =
+            options.part_statements > 0 ? part_statements : default_split_above;
+        split_module = module_statements > split_above;
+        if (split_module) module_locals = false;
         for (const stmt& s : prog.stmts) {
             if (s.kind == sk::on_event || s.kind == sk::common) module_locals = false;
             if (s.kind == sk::common) common_statements++;
@@ -2919,7 +2960,8 @@ struct generator {
         declare_procedures();
         generate_module();
         std::string module_body = body, module_locals = locals;
-        std::string module_dispatch = dispatch("return;");
+        const std::vector<dispatch_case> module_cases = dispatch_cases();
+        const int32_t module_next_id = next_id + 1;
         for (size_t i = 1; i < prog.procs.size(); i++)
             generate_procedure(i);
 
@@ -2935,16 +2977,47 @@ struct generator {
         out += common_table();
         out += "// Procedures.\n" + prototypes + "\n" + functions;
         out += "// The module-level code.\n";
-        // Entered with 0 at the start, and with a statement id when an event's GOSUB handler runs.
-        out += "void kv_module(int32_t entry) {\n    int32_t jump = entry;\n";
-        out += "    bool kv_cond = false;\n    (void)kv_cond;\n";
-        out += module_locals;
-        out += "    if (jump != 0) goto dispatch;\n";
-        out += "    program_begin(kv_module);\n";
-        out += array_setup(0) + entry_init + module_body;
-        out += "    program_fall_off_end(" + std::to_string(last_line) + ");\n";
-        out += module_dispatch;
-        out += "}\n\nvoid kv_program() {\n    kv_module(0);\n}\n\n} // namespace\n\n";
+        const std::string start = "    program_begin(kv_module);\n" + array_setup(0) + entry_init;
+        const std::string finish = "    program_fall_off_end(" + std::to_string(last_line) + ");\n";
+        std::string parts;
+        if (split_module) {
+            module_parts layout;
+            layout.body = module_body;
+            layout.cuts = module_cuts;
+            layout.cases = module_cases;
+            layout.next_id = module_next_id;
+            layout.start = start;
+            layout.finish = finish;
+            if (!lay_out_module_parts(layout, &parts)) parts.clear();
+        }
+        if (!parts.empty()) {
+            // The parts share what one function would keep in its frame.
+            out += "[[maybe_unused]] bool kv_cond = false;\n";
+            if (!module_locals.empty()) {
+                std::string file_scope;
+                for (size_t at = 0; at < module_locals.size();) {
+                    size_t end = module_locals.find('\n', at);
+                    if (end == std::string::npos) end = module_locals.size();
+                    std::string decl = module_locals.substr(at, end - at);
+                    size_t first = decl.find_first_not_of(' ');
+                    if (first != std::string::npos) file_scope += decl.substr(first) + "\n";
+                    at = end + 1;
+                }
+                out += file_scope;
+            }
+            out += "\n" + parts;
+        } else {
+            // Entered with 0 at the start, and with a statement id when an event's GOSUB
+            // handler runs.
+            out += "void kv_module(int32_t entry) {\n    int32_t jump = entry;\n";
+            out += "    bool kv_cond = false;\n    (void)kv_cond;\n";
+            out += module_locals;
+            out += "    if (jump != 0) goto dispatch;\n";
+            out += start + module_body + finish;
+            out += dispatch_text(module_cases, "return;");
+            out += "}\n";
+        }
+        out += "\nvoid kv_program() {\n    kv_module(0);\n}\n\n} // namespace\n\n";
         // The program's options reach the runtime before anything starts (core/run_state.h).
         out += "int main(int argc, char** argv) {\n    program_options kv_options{};\n";
         if (options.console_only) out += "    kv_options.console_only = true;\n";
