@@ -2859,7 +2859,11 @@ struct generator {
                 since_cut = 0;
             }
             statement(s);
-            since_cut += statements_in(s);
+            // A label, DATA or a metacommand writes no code of its own: a part that begins with
+            // one keeps the statement that follows it.
+            const sk kind = prog.stmts[size_t(s)].kind;
+            if (kind != sk::label && kind != sk::meta && kind != sk::nothing && kind != sk::data)
+                since_cut += statements_in(s);
         }
         module_label_ids = label_ids;
     }
