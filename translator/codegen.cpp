@@ -42,8 +42,8 @@ struct proc_info {
 // default_part_statements statements: a compiler's time grows faster than linearly with one
 // function's size, while a small program keeps one function, whose variables can live in
 // registers across its loops (bench/translator_bench.sh measures both).
-constexpr int32_t default_split_above = 400;
-constexpr int32_t default_part_statements = 100;
+constexpr int32_t default_split_above = 200;
+constexpr int32_t default_part_statements = 30;
 
 struct loop_info {
     char kind; // 'F' FOR, 'D' DO, 'W' WHILE
@@ -186,6 +186,7 @@ struct generator {
     bool split_module = false;
     int32_t part_statements = 0;
     std::vector<size_t> module_cuts;
+    bool laid_out_in_parts = false;
     // COMMON: the statements in the program, those generated so far, and the table's entries in
     // the order of the statements (the C++ initialisers of the program's common_item table).
     int32_t common_statements = 0;
@@ -2994,7 +2995,8 @@ struct generator {
             layout.finish = finish;
             if (!lay_out_module_parts(layout, &parts)) parts.clear();
         }
-        if (!parts.empty()) {
+        laid_out_in_parts = !parts.empty();
+        if (laid_out_in_parts) {
             // The parts share what one function would keep in its frame.
             out += "[[maybe_unused]] bool kv_cond = false;\n";
             if (!module_locals.empty()) {
@@ -3033,7 +3035,10 @@ struct generator {
 
 } // namespace
 
-std::string generate_program(program& prog, const translate_options& options, diagnostics& diags) {
+std::string generate_program(program& prog, const translate_options& options, diagnostics& diags,
+                             bool* large) {
     generator g(prog, options, diags);
-    return g.run();
+    std::string cpp = g.run();
+    if (large) *large = g.laid_out_in_parts;
+    return cpp;
 }

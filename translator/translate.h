@@ -22,6 +22,7 @@ struct translate_result {
     std::string cpp;         // the generated translation unit
     std::string diagnostics; // every message, one after another
     int error_count = 0;
+    bool large = false; // the module's code is laid out in several functions
 };
 
 translate_result translate_program(const std::string& source_path,

@@ -181,7 +181,17 @@ int main(int argc, char** argv) {
         return exit_usage;
     }
     if (cl.what == mode::make_pch) {
-        if (make_precompiled_header(config, cl.verbose, &problem)) return 0;
+        // The header for large programs is the same text, precompiled with their options.
+        const build_config large = large_program_config(config);
+        std::string text;
+        bool made = make_precompiled_header(config, cl.verbose, &problem);
+        if (made && large.prelude != config.prelude) {
+            made =
+                read_file(config.prelude, &text) && write_file_replacing(large.prelude, text, 0644);
+            if (!made) problem = "cannot write " + large.prelude + ": " + std::strerror(errno);
+            made = made && make_precompiled_header(large, cl.verbose, &problem);
+        }
+        if (made) return 0;
         std::fprintf(stderr, "kvarn: %s\n", problem.c_str());
         return exit_usage;
     }
@@ -216,7 +226,8 @@ int main(int argc, char** argv) {
         return run_program(output, cl.program_arguments);
 
     const build_result built =
-        build_program(config, translation.cpp, program_name(cl.source), output, cl.verbose);
+        build_program(translation.large ? large_program_config(config) : config, translation.cpp,
+                      program_name(cl.source), output, cl.verbose);
     switch (built.status) {
     case build_status::built:
         break;
