@@ -97,6 +97,7 @@ enum class sk : uint8_t {
     seek,    // SEEK statement: e[0] number, e[1] position
     chain,   // CHAIN: e[0] the program (and its arguments)
     nothing, // an empty statement (a lone ':' or a skipped declaration)
+    clear,   // CLEAR: e: its size arguments (-1 for omitted)
 };
 
 struct print_item {
@@ -207,4 +208,7 @@ struct program {
         int32_t offset;
     };
     std::vector<data_mark> data_marks;
+    // Some line carries a line number: a statement then reports the nearest line number at or
+    // before it (0 above the first), as ERL; without any, ERL is 0.
+    bool line_numbers = false;
 };

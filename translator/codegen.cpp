@@ -157,6 +157,7 @@ struct generator {
     int32_t cur = 0; // procedure being generated
     int option_base = 0;
     bool meta_dynamic = false; // $DYNAMIC in force: every DIM makes a dynamic array
+    std::set<std::string> erased_and_dimmed_again; // module arrays (name and suffix) DIMmed anew
 
     std::string globals, prototypes, functions, entry_init;
     std::string body, locals, exit_code;
@@ -830,6 +831,9 @@ struct generator {
     }
 
     value builtin(const expr& e) {
+        // A program without line numbers has no line for ERL to name.
+        if (e.text == "ERL" && e.args.empty() && !prog.line_numbers)
+            return value{"int32_t(0)", vt::i32};
         if (e.text == "LBOUND" || e.text == "UBOUND") return bound_function(e);
         if (e.text == "LEN" && e.args.size() == 1) return len_function(e);
         if (e.text == "VARPTR" || e.text == "VARPTR$" || e.text == "SADD" || e.text == "VARSEG")
@@ -1312,6 +1316,9 @@ struct generator {
             return;
         case sk::erase:
             erase_statement(s);
+            return;
+        case sk::clear:
+            clear_statement(s);
             return;
         case sk::input:
             input_statement(s);
@@ -2197,7 +2204,10 @@ struct generator {
     // make it dynamic.
     std::string array_declaration(const stmt& s, const declaration& d, vt t, bool declared_as,
                                   int32_t fixed, int32_t type_index, int32_t existing) {
-        if (s.kind == sk::dim && existing >= 0 && syms[size_t(existing)].dimensioned) {
+        bool dim_again =
+            s.kind == sk::dim && erased_and_dimmed_again.count(suffixed(d.name, d.suffix));
+        if (s.kind == sk::dim && existing >= 0 && syms[size_t(existing)].dimensioned &&
+            !dim_again) {
             error(d.pos, "Duplicate definition: array " + d.name + " already dimensioned");
             return "";
         }
@@ -2225,7 +2235,7 @@ struct generator {
             bool local_static = cur != 0 && sym.is_static;
             if (fresh_array)
                 sym.dynamic = s.kind == sk::redim || meta_dynamic || !constant_bounds ||
-                              (cur != 0 && !local_static);
+                              (cur != 0 && !local_static) || dim_again;
             sym.dimensioned = true;
             if (d.shared && cur == 0) sym.shared = true;
             if (sym.dims >= 0 && sym.dims != int(d.upper.size()))
@@ -2385,9 +2395,83 @@ struct generator {
         framed(s, stmt_line("kv_data_pos = " + std::to_string(offset) + ";"));
     }
 
+    // Commands of the interpreter's editor that saved listings still carry.
+    static bool interpreter_command(const std::string& name) {
+        static const char* const commands[] = {"LIST",  "LLIST", "AUTO",   "EDIT",  "CONT", "LOAD",
+                                               "MERGE", "NEW",   "DELETE", "RENUM", "SAVE"};
+        for (const char* c : commands)
+            if (name == c) return true;
+        return false;
+    }
+
+    // CLEAR resets every variable, array and open file; at the very start of a program nothing
+    // has been given a value yet, so there it has nothing to do. It is taken there only: at the
+    // top level of the module, after nothing but statements that leave variables and files alone,
+    // and on no line a jump can come back to.
+    void clear_statement(const stmt& s) {
+        bool at_start = cur == 0;
+        std::set<std::string> lines_before;
+        bool found = false;
+        for (int32_t id : prog.procs[0].body) {
+            const stmt& b = prog.stmts[size_t(id)];
+            if (&b == &s) {
+                found = true;
+                break;
+            }
+            switch (b.kind) {
+            case sk::label:
+                lines_before.insert(b.text);
+                break;
+            case sk::deftype:
+            case sk::option_base:
+            case sk::meta:
+            case sk::nothing:
+            case sk::data:
+            case sk::clear:
+                break;
+            case sk::event_on:
+                // KEY OFF / KEY ON: the function-key line.
+                if (b.text != "KEYLINE") at_start = false;
+                break;
+            case sk::builtin: {
+                // Screen set-up: CLS, WIDTH, SCREEN, COLOR.
+                const ::builtin_statement& f = builtin_statements[size_t(b.builtin)];
+                if (f.form || (f.key != kw::CLS && f.key != kw::WIDTH && f.key != kw::SCREEN &&
+                               f.key != kw::COLOR))
+                    at_start = false;
+                break;
+            }
+            default:
+                at_start = false;
+            }
+        }
+        if (!found) at_start = false;
+        for (const stmt& j : prog.stmts) {
+            if (lines_before.count(j.text) &&
+                (j.kind == sk::goto_ || j.kind == sk::gosub || j.kind == sk::return_ ||
+                 j.kind == sk::resume || j.kind == sk::on_error))
+                at_start = false;
+            for (const auto& t : j.targets)
+                if (lines_before.count(t)) at_start = false;
+        }
+        if (!at_start) {
+            error(s.pos, "CLEAR is supported only at the start of a program, before any variable "
+                         "or file is used");
+            return;
+        }
+        std::string text;
+        for (int32_t e : s.e)
+            if (e >= 0) text += stmt_line("(void)(" + numeric(e).c + ");");
+        framed(s, text);
+    }
+
     void call_statement(const stmt& s) {
         proc_info* info = nullptr;
         const procedure* pr = procedure_named(s.text, &info);
+        if (!info && interpreter_command(s.text)) {
+            error(s.pos, s.text + " is a command of the interpreter, not a statement of a program");
+            return;
+        }
         if (!info || info->result != vt::none) {
             error(s.pos, "Subprogram not defined: " + s.text);
             return;
@@ -2541,7 +2625,9 @@ struct generator {
             error(e.pos, "Expected: array");
             return "kv_bytes{}";
         }
-        int32_t s = array_symbol(e, int(e.args.size()), false);
+        // An array named here without a DIM gets its implicit bounds like any other; the runtime
+        // checks that the image fits.
+        int32_t s = array_symbol(e, e.args.empty() ? 1 : int(e.args.size()), true);
         if (s < 0 || syms[size_t(s)].kind != sym_kind::array) {
             error(e.pos, "Array not defined");
             return "kv_bytes{}";
@@ -2845,10 +2931,42 @@ struct generator {
         return dynamic;
     }
 
+    // Old listings free an array with ERASE and DIM it again, often with other bounds: an array
+    // both erased and DIMmed more than once in the module is dynamic, and its later DIMs run (a
+    // DIM that meets storage still in use is error 10 at run time, as the interpreters had it).
+    static std::string suffixed(const std::string& name, char suffix) {
+        return suffix ? name + suffix : name;
+    }
+    void find_arrays_dimmed_again(const std::vector<int32_t>& list,
+                                  std::map<std::string, int>& dims, std::set<std::string>& erased) {
+        for (int32_t id : list) {
+            const stmt& s = prog.stmts[size_t(id)];
+            if (s.kind == sk::dim)
+                for (const declaration& d : s.decls)
+                    if (d.is_array) dims[suffixed(d.name, d.suffix)]++;
+            if (s.kind == sk::erase)
+                for (int32_t e : s.e) {
+                    const expr& a = prog.exprs[size_t(e)];
+                    if (a.kind == ek::name) erased.insert(suffixed(a.text, a.suffix));
+                }
+            for (const auto& b : s.blocks)
+                find_arrays_dimmed_again(b, dims, erased);
+            for (const auto& c : s.cases)
+                find_arrays_dimmed_again(c.body, dims, erased);
+        }
+    }
+
     void generate_module() {
         cur = 0;
         meta_dynamic = false;
         deftypes = deftype_table{};
+        {
+            std::map<std::string, int> dims;
+            std::set<std::string> erased;
+            find_arrays_dimmed_again(prog.procs[0].body, dims, erased);
+            for (const auto& [name, count] : dims)
+                if (count > 1 && erased.count(name)) erased_and_dimmed_again.insert(name);
+        }
         begin_function();
         collect_labels(prog.procs[0].body);
         // A large module is cut between its top-level statements, where no block is open.

@@ -20,8 +20,9 @@ struct parser {
         : toks(t), prog(p_), diags(d) {}
     size_t p = 0;
     int depth = 0;
-    int single_line = 0;      // > 0 inside the statements of a single-line IF
-    int32_t current_line = 0; // BASIC line of the statement being parsed
+    int single_line = 0;          // > 0 inside the statements of a single-line IF
+    int32_t current_line = 0;     // BASIC line of the statement being parsed
+    int32_t last_line_number = 0; // the last line number met, for the unnumbered lines after it
     // NEXT A, B closes two loops: the names still to close after the innermost.
     std::vector<std::pair<std::string, source_pos>> pending_next;
     bool in_procedure = false;
@@ -418,11 +419,12 @@ struct parser {
                 return;
             }
             current_line = t.value <= 2147483647.0 ? int32_t(t.value) : 0;
+            last_line_number = current_line;
             add_label(body, std::to_string(uint64_t(t.value)), t.pos);
             advance();
             return;
         }
-        current_line = t.pos.line;
+        current_line = prog.line_numbers ? last_line_number : t.pos.line;
         if (t.kind == tok::name && t.suffix == 0 && ahead(1).kind == tok::op &&
             ahead(1).text == ":") {
             add_label(body, t.text, t.pos);
@@ -1712,8 +1714,18 @@ struct parser {
             form_statement(body, "NAME AS", pos, {from, expression()}, 0, 0);
             return true;
         }
-        case kw::CLEAR:
-            fail("This statement is not supported yet: CLEAR");
+        case kw::CLEAR: {
+            // CLEAR [string space] [, [memory top] [, stack size]]: the sizes mean nothing here,
+            // but they are still read as expressions.
+            advance();
+            int32_t id = new_stmt(sk::clear, pos);
+            while (!at_statement_end()) {
+                st(id).e.push_back(is_op(",") ? -1 : expression());
+                if (!accept_op(",")) break;
+            }
+            body.push_back(id);
+            return true;
+        }
         default:
             return false;
         }
@@ -1785,9 +1797,11 @@ struct parser {
     // Statements written as a name (PLAY, SOUND, OUT, WAIT, PCOPY, ENVIRON) and the runtime's
     // statements called by their own names; false when the name is none of them.
     bool named_statement(std::vector<int32_t>& body, const std::string& name) {
-        static const char* const refused[] = {"BLOAD", "BSAVE", "RUN",   "LPRINT", "LLIST",
-                                              "IOCTL", "PEN",   "STRIG", "COM",    "MOTOR",
-                                              "TRON",  "TROFF", nullptr};
+        static const char* const refused[] = {"BLOAD", "BSAVE", "LPRINT", "IOCTL", "PEN",  "STRIG",
+                                              "COM",   "MOTOR", "TRON",   "TROFF", nullptr};
+        if (name == "RUN")
+            fail("RUN is not supported: a compiled program does not start itself again (GOTO its "
+                 "first line, after setting its variables)");
         for (const char* const* r = refused; *r; r++)
             if (name == *r) fail("This statement is not supported yet: " + name);
         int b = find_named_statement(name);
@@ -1963,6 +1977,8 @@ struct parser {
     }
 
     void run() {
+        for (const token& t : toks)
+            if (t.kind == tok::number && t.line_start) prog.line_numbers = true;
         prog.procs.insert(prog.procs.begin(), procedure{});
         for (;;) {
             std::vector<int32_t> part = block(nullptr);

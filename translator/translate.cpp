@@ -4,6 +4,7 @@
 #include "translator/translate.h"
 
 #include "translator/codegen.h"
+#include "translator/glued_words.h"
 #include "translator/parser.h"
 #include "translator/translate_text.h"
 
@@ -18,7 +19,14 @@ translate_result translate_tokens(const std::vector<token>& tokens,
                                   const translate_options& options, diagnostics& diags) {
     translate_result result;
     program prog;
-    parse_program(tokens, prog, diags);
+    if (is_line_numbered_listing(tokens)) {
+        std::vector<token> split = tokens;
+        sort_numbered_lines(split);
+        split_glued_words(split);
+        parse_program(split, prog, diags);
+    } else {
+        parse_program(tokens, prog, diags);
+    }
     bool large = false;
     std::string cpp = generate_program(prog, options, diags, &large);
     if (diags.error_count > diagnostics::error_limit)

@@ -395,12 +395,19 @@ inline double kv_val(const rt_str* s) {
         if (c != ' ' && c != '\t' && c != '\n') text.push_back(c);
     }
     if (!text.empty() && text[0] == '&') {
+        // "&H1F", "&O17" and "&17" (octal): the digits of the base up to the first other byte,
+        // as in a program's text; the prefix is always spelled out for the parser.
+        std::vector<uint8_t> prefixed{'&', 'O'};
         size_t end = 1;
-        while (end < text.size() && std::isalnum(text[end]))
-            end++;
+        bool hex = end < text.size() && (text[end] == 'H' || text[end] == 'h');
+        if (hex) prefixed[1] = 'H';
+        if (hex || (end < text.size() && (text[end] == 'O' || text[end] == 'o'))) end++;
+        while (end < text.size() &&
+               (hex ? std::isxdigit(text[end]) != 0 : text[end] >= '0' && text[end] <= '7'))
+            prefixed.push_back(text[end++]);
         uint64_t value = 0;
-        int32_t base = parse_prefixed_number(text.data() + 1, int32_t(end - 1), &value);
-        if (base == prefixed_invalid || base == prefixed_none) return 0;
+        int32_t base = parse_prefixed_number(prefixed.data(), int32_t(prefixed.size()), &value);
+        if (base == prefixed_invalid || base == prefixed_none || value > 0xFFFFFFFFu) return 0;
         if (value <= 0xFFFF) return double(int16_t(uint16_t(value)));
         return double(int32_t(uint32_t(value)));
     }

@@ -30,7 +30,7 @@ const source_and_text refused[] = {
     {"WINDOW (0, 0)\n", "Expected: -"},
     {"DIM A%(10)\nPUT (1, 1), A%, NOR\n", "Expected: PSET, PRESET, AND, OR or XOR"},
     {"GET (1, 1)-(2, 2), 5\n", "Expected: array"},
-    {"GET (1, 1)-(2, 2), NOARRAY\n", "Array not defined"},
+    {"GET (1, 1)-(2, 2), 5\n", "Expected: array"},
     {"DIM A$(10)\nGET (1, 1)-(2, 2), A$\n", "Type mismatch"},
     {"PAINT (1, 1), \"tile\"\n", "PAINT with a tile pattern is not supported yet"},
     {"PSET (1, 1), \"red\"\n", "Type mismatch"},
@@ -54,10 +54,12 @@ const source_and_text refused[] = {
     {"PRINT FRE(\"\")\n", "This function is not supported yet: FRE"},
     {"PRINT STICK(0)\n", "This function is not supported yet: STICK"},
     {"BLOAD \"x.bin\", 0\n", "This statement is not supported yet: BLOAD"},
-    {"RUN\n", "This statement is not supported yet: RUN"},
+    {"RUN\n", "RUN is not supported"},
+    {"10 PRINT\n20 LIST\n", "LIST is a command of the interpreter"},
     {"COM(1) ON\n", "This statement is not supported yet: COM"},
     {"10 TRON\n", "This statement is not supported yet: TRON"},
-    {"CLEAR\n", "This statement is not supported yet: CLEAR"},
+    {"X = 1\nCLEAR\n", "CLEAR is supported only at the start of a program"},
+    {"10 CLEAR\n20 GOTO 10\n", "CLEAR is supported only at the start of a program"},
     {"DATE$ = \"01-01-1990\"\n", "This statement is not supported yet: DATE$ ="},
     // CALL INTERRUPT takes records of register words, nothing else.
     {"CALL INTERRUPT(&H33, R, R)\n", "T.BAS:1:22: error: Type mismatch"},
@@ -178,6 +180,11 @@ const source_and_text accepted[] = {
     {"TYPE R\nX AS INTEGER\nS AS STRING * 3\nEND TYPE\nDIM V AS R\nCOMMON V, F AS STRING * 7\n",
      "{common_record, 0, 5, &g_v__u, [](const void* r, uint8_t* out)"},
     {"COMMON SHARED F AS STRING * 7\n", "{common_fixed, 0, 7, &g_f__z, nullptr, nullptr}"},
+    // Graphics GET into an array never DIMmed: the implicit 0 to 10, checked by the runtime.
+    {"GET (1, 1)-(2, 2), NOARRAY\n",
+     "{ const int32_t kv_lo[] = {0}; const int32_t kv_hi[] = {10}; array_dim(ga_noarray__s, 1"},
+    // CLEAR before anything has a value: nothing to reset.
+    {"10 KEY OFF: CLS: CLEAR , , 2000\n20 X = 1\n", "(void)("},
     // An array of COMMON used without DIM gets the implicit 0 to 10 (CHAIN's values replace it).
     {"COMMON A()\nA(1) = 2\n", "array_dim(ga_a__s, 1, kv_lo, kv_hi);"},
 };
