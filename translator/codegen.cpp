@@ -2287,8 +2287,10 @@ struct generator {
             upper.push_back(int32_arg(d.upper[k]));
         }
         const symbol& sym = syms[size_t(id)];
-        std::string call =
-            dim_call(s.kind == sk::redim ? "array_redim" : "array_dim", sym.cpp, lower, upper);
+        std::string call = dim_call(s.kind != sk::redim ? "array_dim"
+                                    : s.flag            ? "array_redim_preserve"
+                                                        : "array_redim",
+                                    sym.cpp, lower, upper);
         // A STATIC procedure's static array keeps its storage and values from call to call.
         if (cur != 0 && sym.is_static && !sym.dynamic && s.kind != sk::redim)
             call = "if (" + sym.cpp + ".count == 0) " + call;
