@@ -857,6 +857,7 @@ struct generator {
                          f.result == vt::str ? vt::str : vt::i16};
         }
         std::vector<std::string> args;
+        std::vector<bool> arg_impure(e.args.size(), false);
         vt first = vt::none;
         // What reads input, draws random numbers or calls into the runtime by name changes state.
         bool impure = e.text == "RND" || e.text == "INKEY$" || e.text == "INPUT$" ||
@@ -867,11 +868,13 @@ struct generator {
             if (kind == 's') {
                 value v = string_value(e.args[i]);
                 impure = impure || v.impure;
+                arg_impure[i] = v.impure;
                 args.push_back(v.c);
                 continue;
             }
             value v = numeric(e.args[i]);
             impure = impure || v.impure;
+            arg_impure[i] = v.impure;
             if (i == 0) first = v.t;
             switch (kind) {
             case 'i':
@@ -896,11 +899,19 @@ struct generator {
                 }
             }
         }
+        // Arguments with side effects another could see are taken in order into the parameters
+        // of a small function that applies the operation.
+        const bool ordered = order_matters(e.args, arg_impure);
         std::string text;
         for (const char* c = f.cpp; *c; c++) {
             if (*c == '%' && c[1] >= '1' && c[1] <= '9') {
                 size_t k = size_t(c[1] - '1');
-                text += k < args.size() ? "(" + args[k] + ")" : "0";
+                if (k >= args.size())
+                    text += "0";
+                else if (ordered)
+                    text += "kv_a" + std::to_string(k + 1);
+                else
+                    text += "(" + args[k] + ")";
                 c++;
             } else if (*c == '%' && c[1] == 't') {
                 text += cpp_type(first == vt::none ? vt::f32 : first);
@@ -908,6 +919,15 @@ struct generator {
             } else {
                 text += *c;
             }
+        }
+        if (ordered) {
+            std::string params, list;
+            for (size_t k = 0; k < args.size(); k++) {
+                params += std::string(k ? ", " : "") + "auto kv_a" + std::to_string(k + 1);
+                list += std::string(k ? ", " : "") + args[k];
+            }
+            text = "kv_call_in_order([](" + params + ") { return " + text + "; }, std::tuple{" +
+                   list + "})";
         }
         vt result = f.result;
         if (result == vt::none) result = first;
@@ -1039,6 +1059,13 @@ struct generator {
         }
         std::string key = key_of(e.text, e.suffix, false);
         int32_t s = find(key);
+        if (e.suffix && s < 0) {
+            // A constant declared with a suffix is named with or without it.
+            int32_t k = find(e.text + " ");
+            if (k >= 0 && syms[size_t(k)].kind == sym_kind::constant &&
+                syms[size_t(k)].type == type_of_char(e.suffix))
+                s = k;
+        }
         if (s >= 0 && syms[size_t(s)].kind == sym_kind::constant) {
             if (as_target) error(e.pos, "Duplicate definition: " + e.text + " is a CONST");
             return symbol_value(s);
@@ -1054,18 +1081,41 @@ struct generator {
             error(e.pos, "Function not defined: " + e.text);
             return value{cpp_type(info.result) + "(0)", info.result};
         }
-        std::string args = arguments(*pr, e.args, e.pos);
-        value r{info.cpp + "(" + args + ")", info.result};
+        value r{call_text(info.cpp, *pr, e.args, e.pos), info.result};
         r.impure = true;
         return r;
     }
 
-    std::string arguments(const procedure& pr, const std::vector<int32_t>& args, source_pos pos) {
+    // The call of a procedure with these arguments: `NAME(ARGS)`, or, when an argument has side
+    // effects another could see, the arguments gathered in order first (C++ leaves the order of
+    // a call's arguments open; the classic compilers took them left to right).
+    std::string call_text(const std::string& name, const procedure& pr,
+                          const std::vector<int32_t>& args, source_pos pos) {
+        bool ordered = false;
+        std::string list = arguments(pr, args, pos, &ordered);
+        if (!ordered) return name + "(" + list + ")";
+        return "kv_call_in_order(" + name + ", std::tuple{" + list + "})";
+    }
+
+    // Whether the arguments' order can be seen: one has side effects and another is no literal.
+    bool order_matters(const std::vector<int32_t>& args, const std::vector<bool>& impure) const {
+        if (args.size() < 2) return false;
+        size_t impure_count = 0, plain = 0;
+        for (size_t i = 0; i < args.size(); i++) {
+            if (impure[i]) impure_count++;
+            if (!is_literal(args[i])) plain++;
+        }
+        return impure_count > 0 && plain > 1;
+    }
+
+    std::string arguments(const procedure& pr, const std::vector<int32_t>& args, source_pos pos,
+                          bool* ordered) {
         if (args.size() != pr.params.size()) {
             error(pos, "Argument-count mismatch");
             return "";
         }
         std::string out;
+        std::vector<bool> impure(args.size(), false);
         for (size_t i = 0; i < args.size(); i++) {
             const param& pm = pr.params[i];
             const expr& a = prog.exprs[size_t(args[i])];
@@ -1084,6 +1134,7 @@ struct generator {
             }
             vt t = param_type(pm);
             value v = expression(args[i]);
+            impure[i] = v.impure;
             if (t == vt::user || v.t == vt::user) {
                 // A record goes by reference only: the procedure works on the caller's record.
                 if (t != v.t || v.type_index != param_type_index(pm) || !v.lvalue) {
@@ -1095,8 +1146,19 @@ struct generator {
                 continue;
             }
             if (t == vt::str) {
-                if (v.t != vt::str) error(a.pos, "Parameter type mismatch");
-                out += v.t == vt::str ? v.c : "empty_string";
+                if (v.t != vt::str) {
+                    error(a.pos, "Parameter type mismatch");
+                    out += "empty_string";
+                } else if (pm.by_value) {
+                    out += v.c;
+                } else if (v.lvalue && !a.parenthesized && v.fixed_len > 0 && !v.bytes.empty()) {
+                    out +=
+                        "kv_fixed_ref(" + v.bytes + ", " + std::to_string(v.fixed_len) + ").arg()";
+                } else if (v.lvalue && !a.parenthesized) {
+                    out += v.c;
+                } else {
+                    out += "kv_str_arg(" + v.c + ")";
+                }
                 continue;
             }
             if (!is_numeric(v.t)) {
@@ -1113,6 +1175,7 @@ struct generator {
                 out += "kv_addr(" + cpp_type(t) + "(" + convert(v, t, a.pos) + "))";
             }
         }
+        if (ordered) *ordered = order_matters(args, impure);
         return out;
     }
 
@@ -2249,8 +2312,10 @@ struct generator {
             upper.push_back(int32_arg(d.upper[k]));
         }
         const symbol& sym = syms[size_t(id)];
-        std::string call =
-            dim_call(s.kind == sk::redim ? "array_redim" : "array_dim", sym.cpp, lower, upper);
+        std::string call = dim_call(s.kind != sk::redim ? "array_dim"
+                                    : s.flag            ? "array_redim_preserve"
+                                                        : "array_redim",
+                                    sym.cpp, lower, upper);
         // A STATIC procedure's static array keeps its storage and values from call to call.
         if (cur != 0 && sym.is_static && !sym.dynamic && s.kind != sk::redim)
             call = "if (" + sym.cpp + ".count == 0) " + call;
@@ -2480,8 +2545,7 @@ struct generator {
             error(s.pos, "Subprogram not defined: " + s.text);
             return;
         }
-        std::string args = arguments(*pr, s.e, s.pos);
-        framed(s, stmt_line(info->cpp + "(" + args + ");"));
+        framed(s, stmt_line(call_text(info->cpp, *pr, s.e, s.pos) + ";"));
     }
 
     void swap_statement(const stmt& s) {

@@ -147,7 +147,12 @@ void run_translator(const char* program_folder, const char* folder, const char* 
     if (!find_executable(program_folder, chain_translator_name, translator, sizeof translator) ||
         !join(source_path, folder, source) || !join(output, program_folder, program))
         return;
-    const char* const argv[] = {translator, "-c", "-o", output, source_path, nullptr};
+    // A console program's target is built as a console program too, so it can run where this
+    // one runs (no display needed).
+    const char* const windowed[] = {translator, "-c", "-o", output, source_path, nullptr};
+    const char* const console[] = {translator, "-c",        "--console", "-o",
+                                   output,     source_path, nullptr};
+    const char* const* argv = options.console_only ? console : windowed;
     const long pid = spawn_process(translator, argv, false);
     if (pid > 0) wait_process(pid);
 }
