@@ -10,6 +10,7 @@
 // freeglut is never left to call exit() itself, which would run global destructors under the other
 // threads' feet.
 #include "runtime/display/window_startup.h"
+#include "runtime/core/timer_rest.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_ring.h"
@@ -107,12 +108,19 @@ void register_callbacks() {
         key_taps_drain();
         raw_motion_drain();
         glutMainLoopEvent();
+        int64_t wait_ms = ms_until_timer_tick();
+        // A full-screen switch or a window request from this pass (Alt+Enter, say) is carried
+        // out within a frame period even when the tick rests.
+        const bool work_waiting = full_screen_request.load() != -1 || window_requests_waiting() > 0;
+        if (work_waiting && wait_ms > frame_period_ms()) wait_ms = frame_period_ms();
         // Keys waiting for room in the program's key buffer are offered again soon.
-        const int64_t tick_ms = ms_until_timer_tick();
         const int64_t keys_ms = key_taps_retry_ms();
-        if (window_wait_for_events(keys_ms >= 0 && keys_ms < tick_ms ? keys_ms : tick_ms) &&
-            window_destroyed.load() == 0)
-            glutPostRedisplay();
+        if (keys_ms >= 0 && keys_ms < wait_ms) wait_ms = keys_ms;
+        const bool woken = window_wait_for_events(wait_ms);
+        if (woken || work_waiting) {
+            if (window_destroyed.load() == 0) glutPostRedisplay();
+            window_requests_drain();
+        }
     }
 }
 
@@ -131,6 +139,7 @@ void window_start_and_run(int argc, char** argv) {
         tell_display_unreachable();
         program_exit_code.store(1);
         exit_requested.store(1);
+        timer_nudge();
         for (;;)
             sleep_ms(1000);
     }
