@@ -20,8 +20,9 @@ inline bool emu_inside(size_t address) {
 }
 // A byte by address: 0 outside the block. A read of the tick count brings it up to the clock.
 inline uint8_t emu_read8(size_t address) {
+    if (!emu_inside(address)) return 0;
     if (address - bios_tick_count < 4) update_bios_tick_count();
-    return emu_inside(address) ? emu_load8(address) : 0;
+    return emu_load8(address);
 }
 // Stores a byte by address; nothing outside the block.
 inline void emu_write8(size_t address, uint8_t value) {

@@ -109,9 +109,10 @@ void register_callbacks() {
         raw_motion_drain();
         glutMainLoopEvent();
         int64_t wait_ms = ms_until_timer_tick();
-        // A full-screen switch or a window request from this pass (Alt+Enter, say) is carried
-        // out within a frame period even when the tick rests.
-        const bool work_waiting = full_screen_request.load() != -1 || window_requests_waiting() > 0;
+        // A full-screen switch, a window request or an exposed window from this pass (Alt+Enter,
+        // say) is carried out within a frame period even when the tick rests.
+        const bool work_waiting = full_screen_request.load() != -1 ||
+                                  window_requests_waiting() > 0 || force_redraw.load() != 0;
         if (work_waiting && wait_ms > frame_period_ms()) wait_ms = frame_period_ms();
         // Keys waiting for room in the program's key buffer are offered again soon.
         const int64_t keys_ms = key_taps_retry_ms();

@@ -118,8 +118,10 @@ void idle_rest() {
     auto blink_at = std::chrono::steady_clock::now() + offer_period * offers_left;
     while (program_waiting.load(std::memory_order_acquire) != 0 && !exit_due()) {
         if (timer_rest_until(blink_at)) {
-            // A write to the shown page while the program waits (its own echo, say).
-            if (shown_page_change_take() && auto_display.load() != 0) build_frame();
+            // A write to the shown page while the program waits (its own echo, say), or a
+            // full-screen switch that has the page rebuilt.
+            const bool changed = shown_page_change_take() || force_rebuild.load() != 0;
+            if (changed && auto_display.load() != 0) build_frame();
             continue;
         }
         shown_page_change_take();
