@@ -1,10 +1,10 @@
 // Creating the window and running its event loop.
 //
 // The loop is freeglut's, one pass at a time, so that the keyboard queue filled by the X event
-// taps is drained on the main thread before each pass dispatches events, and so that the wait
-// between passes is a poll on the connection until the next redisplay tick (nothing spins). A
-// published frame ends the wait (window_wake) and is drawn in the very next pass instead of at
-// the next tick.
+// taps is drained on the main thread right after each pass has read the connection (before the
+// next pass dispatches more events), and so that the wait between passes is a poll on the
+// connection until the next redisplay tick (nothing spins). A published frame ends the wait
+// (window_wake) and is drawn in the very next pass instead of at the next tick.
 // freeglut's own fatal errors and a display that cannot be opened end the process with exit
 // code 1 after telling the user why (the missing display on stderr: no box could be answered);
 // freeglut is never left to call exit() itself, which would run global destructors under the other
@@ -105,9 +105,11 @@ void register_callbacks() {
 
 [[noreturn]] void run_event_loop() {
     for (;;) {
+        glutMainLoopEvent();
+        // Keys the taps saw while this pass read the connection go to the program now, not after
+        // the wait: at a prompt the wait may last until the resting tick.
         key_taps_drain();
         raw_motion_drain();
-        glutMainLoopEvent();
         int64_t wait_ms = ms_until_timer_tick();
         // A full-screen switch, a window request or an exposed window from this pass (Alt+Enter,
         // say) is carried out within a frame period even when the tick rests.
