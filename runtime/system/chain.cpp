@@ -6,6 +6,7 @@
 // starts, the hand-over file is deleted and the statement fails with 53.
 #include "runtime/system/chain.h"
 
+#include "runtime/core/timer_rest.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
@@ -232,5 +233,6 @@ void chain_statement(const rt_str* name) {
     }
     reap_process_later(pid);
     exit_requested.store(1);
+    timer_nudge();
     park_program_thread();
 }
