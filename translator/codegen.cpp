@@ -5,6 +5,7 @@
 #include "translator/builtins.h"
 #include "translator/records.h"
 #include "translator/code_shape.h"
+#include "translator/module_layout.h"
 #include "translator/runtime_interface.h"
 #include "translator/symbols.h"
 
@@ -36,6 +37,13 @@ struct proc_info {
     vt result = vt::none;
     bool defined = false;
 };
+
+// Module code of more statements than this is laid out as several C++ functions of about
+// default_part_statements statements: a compiler's time grows faster than linearly with one
+// function's size, while a small program keeps one function, whose variables can live in
+// registers across its loops (bench/translator_bench.sh measures both).
+constexpr int32_t default_split_above = 200;
+constexpr int32_t default_part_statements = 30;
 
 struct loop_info {
     char kind; // 'F' FOR, 'D' DO, 'W' WHILE
@@ -173,6 +181,13 @@ struct generator {
     // call of the function. The compiler then keeps them in registers across a loop, since the
     // statement check cannot change them.
     bool module_locals = false;
+    // A large module's code is laid out as several C++ functions (translator/module_layout.h),
+    // cut every part_statements statements where no block is open; its variables are then
+    // globals, since no part's locals outlive it.
+    bool split_module = false;
+    int32_t part_statements = 0;
+    std::vector<size_t> module_cuts;
+    bool laid_out_in_parts = false;
     // COMMON: the statements in the program, those generated so far, and the table's entries in
     // the order of the statements (the C++ initialisers of the program's common_item table).
     int32_t common_statements = 0;
@@ -842,6 +857,7 @@ struct generator {
                          f.result == vt::str ? vt::str : vt::i16};
         }
         std::vector<std::string> args;
+        std::vector<bool> arg_impure(e.args.size(), false);
         vt first = vt::none;
         // What reads input, draws random numbers or calls into the runtime by name changes state.
         bool impure = e.text == "RND" || e.text == "INKEY$" || e.text == "INPUT$" ||
@@ -852,11 +868,13 @@ struct generator {
             if (kind == 's') {
                 value v = string_value(e.args[i]);
                 impure = impure || v.impure;
+                arg_impure[i] = v.impure;
                 args.push_back(v.c);
                 continue;
             }
             value v = numeric(e.args[i]);
             impure = impure || v.impure;
+            arg_impure[i] = v.impure;
             if (i == 0) first = v.t;
             switch (kind) {
             case 'i':
@@ -881,11 +899,19 @@ struct generator {
                 }
             }
         }
+        // Arguments with side effects another could see are taken in order into the parameters
+        // of a small function that applies the operation.
+        const bool ordered = order_matters(e.args, arg_impure);
         std::string text;
         for (const char* c = f.cpp; *c; c++) {
             if (*c == '%' && c[1] >= '1' && c[1] <= '9') {
                 size_t k = size_t(c[1] - '1');
-                text += k < args.size() ? "(" + args[k] + ")" : "0";
+                if (k >= args.size())
+                    text += "0";
+                else if (ordered)
+                    text += "kv_a" + std::to_string(k + 1);
+                else
+                    text += "(" + args[k] + ")";
                 c++;
             } else if (*c == '%' && c[1] == 't') {
                 text += cpp_type(first == vt::none ? vt::f32 : first);
@@ -893,6 +919,15 @@ struct generator {
             } else {
                 text += *c;
             }
+        }
+        if (ordered) {
+            std::string params, list;
+            for (size_t k = 0; k < args.size(); k++) {
+                params += std::string(k ? ", " : "") + "auto kv_a" + std::to_string(k + 1);
+                list += std::string(k ? ", " : "") + args[k];
+            }
+            text = "kv_call_in_order([](" + params + ") { return " + text + "; }, std::tuple{" +
+                   list + "})";
         }
         vt result = f.result;
         if (result == vt::none) result = first;
@@ -1024,6 +1059,13 @@ struct generator {
         }
         std::string key = key_of(e.text, e.suffix, false);
         int32_t s = find(key);
+        if (e.suffix && s < 0) {
+            // A constant declared with a suffix is named with or without it.
+            int32_t k = find(e.text + " ");
+            if (k >= 0 && syms[size_t(k)].kind == sym_kind::constant &&
+                syms[size_t(k)].type == type_of_char(e.suffix))
+                s = k;
+        }
         if (s >= 0 && syms[size_t(s)].kind == sym_kind::constant) {
             if (as_target) error(e.pos, "Duplicate definition: " + e.text + " is a CONST");
             return symbol_value(s);
@@ -1039,18 +1081,41 @@ struct generator {
             error(e.pos, "Function not defined: " + e.text);
             return value{cpp_type(info.result) + "(0)", info.result};
         }
-        std::string args = arguments(*pr, e.args, e.pos);
-        value r{info.cpp + "(" + args + ")", info.result};
+        value r{call_text(info.cpp, *pr, e.args, e.pos), info.result};
         r.impure = true;
         return r;
     }
 
-    std::string arguments(const procedure& pr, const std::vector<int32_t>& args, source_pos pos) {
+    // The call of a procedure with these arguments: `NAME(ARGS)`, or, when an argument has side
+    // effects another could see, the arguments gathered in order first (C++ leaves the order of
+    // a call's arguments open; the classic compilers took them left to right).
+    std::string call_text(const std::string& name, const procedure& pr,
+                          const std::vector<int32_t>& args, source_pos pos) {
+        bool ordered = false;
+        std::string list = arguments(pr, args, pos, &ordered);
+        if (!ordered) return name + "(" + list + ")";
+        return "kv_call_in_order(" + name + ", std::tuple{" + list + "})";
+    }
+
+    // Whether the arguments' order can be seen: one has side effects and another is no literal.
+    bool order_matters(const std::vector<int32_t>& args, const std::vector<bool>& impure) const {
+        if (args.size() < 2) return false;
+        size_t impure_count = 0, plain = 0;
+        for (size_t i = 0; i < args.size(); i++) {
+            if (impure[i]) impure_count++;
+            if (!is_literal(args[i])) plain++;
+        }
+        return impure_count > 0 && plain > 1;
+    }
+
+    std::string arguments(const procedure& pr, const std::vector<int32_t>& args, source_pos pos,
+                          bool* ordered) {
         if (args.size() != pr.params.size()) {
             error(pos, "Argument-count mismatch");
             return "";
         }
         std::string out;
+        std::vector<bool> impure(args.size(), false);
         for (size_t i = 0; i < args.size(); i++) {
             const param& pm = pr.params[i];
             const expr& a = prog.exprs[size_t(args[i])];
@@ -1069,6 +1134,7 @@ struct generator {
             }
             vt t = param_type(pm);
             value v = expression(args[i]);
+            impure[i] = v.impure;
             if (t == vt::user || v.t == vt::user) {
                 // A record goes by reference only: the procedure works on the caller's record.
                 if (t != v.t || v.type_index != param_type_index(pm) || !v.lvalue) {
@@ -1080,8 +1146,19 @@ struct generator {
                 continue;
             }
             if (t == vt::str) {
-                if (v.t != vt::str) error(a.pos, "Parameter type mismatch");
-                out += v.t == vt::str ? v.c : "empty_string";
+                if (v.t != vt::str) {
+                    error(a.pos, "Parameter type mismatch");
+                    out += "empty_string";
+                } else if (pm.by_value) {
+                    out += v.c;
+                } else if (v.lvalue && !a.parenthesized && v.fixed_len > 0 && !v.bytes.empty()) {
+                    out +=
+                        "kv_fixed_ref(" + v.bytes + ", " + std::to_string(v.fixed_len) + ").arg()";
+                } else if (v.lvalue && !a.parenthesized) {
+                    out += v.c;
+                } else {
+                    out += "kv_str_arg(" + v.c + ")";
+                }
                 continue;
             }
             if (!is_numeric(v.t)) {
@@ -1098,6 +1175,7 @@ struct generator {
                 out += "kv_addr(" + cpp_type(t) + "(" + convert(v, t, a.pos) + "))";
             }
         }
+        if (ordered) *ordered = order_matters(args, impure);
         return out;
     }
 
@@ -2234,8 +2312,10 @@ struct generator {
             upper.push_back(int32_arg(d.upper[k]));
         }
         const symbol& sym = syms[size_t(id)];
-        std::string call =
-            dim_call(s.kind == sk::redim ? "array_redim" : "array_dim", sym.cpp, lower, upper);
+        std::string call = dim_call(s.kind != sk::redim ? "array_dim"
+                                    : s.flag            ? "array_redim_preserve"
+                                                        : "array_redim",
+                                    sym.cpp, lower, upper);
         // A STATIC procedure's static array keeps its storage and values from call to call.
         if (cur != 0 && sym.is_static && !sym.dynamic && s.kind != sk::redim)
             call = "if (" + sym.cpp + ".count == 0) " + call;
@@ -2465,8 +2545,7 @@ struct generator {
             error(s.pos, "Subprogram not defined: " + s.text);
             return;
         }
-        std::string args = arguments(*pr, s.e, s.pos);
-        framed(s, stmt_line(info->cpp + "(" + args + ");"));
+        framed(s, stmt_line(call_text(info->cpp, *pr, s.e, s.pos) + ";"));
     }
 
     void swap_statement(const stmt& s) {
@@ -2954,8 +3033,35 @@ struct generator {
         }
         begin_function();
         collect_labels(prog.procs[0].body);
-        block(prog.procs[0].body);
+        // A large module is cut between its top-level statements, where no block is open.
+        int32_t since_cut = 0;
+        for (int32_t s : prog.procs[0].body) {
+            if (split_module && since_cut >= part_statements && loops.empty() && indent == 1 &&
+                !body.empty() && body.back() == '\n') {
+                module_cuts.push_back(body.size());
+                since_cut = 0;
+            }
+            statement(s);
+            // A label, DATA or a metacommand writes no code of its own: a part that begins with
+            // one keeps the statement that follows it.
+            const sk kind = prog.stmts[size_t(s)].kind;
+            if (kind != sk::label && kind != sk::meta && kind != sk::nothing && kind != sk::data)
+                since_cut += statements_in(s);
+        }
         module_label_ids = label_ids;
+    }
+
+    // The statements a statement stands for, its blocks' included.
+    int32_t statements_in(int32_t id) const {
+        const stmt& s = prog.stmts[size_t(id)];
+        int32_t n = 1;
+        for (const auto& b : s.blocks)
+            for (int32_t inner : b)
+                n += statements_in(inner);
+        for (const auto& c : s.cases)
+            for (int32_t inner : c.body)
+                n += statements_in(inner);
+        return n;
     }
 
     // The computed jump of a function: the runtime's statement check, RESUME and RETURN hand back
@@ -2965,30 +3071,25 @@ struct generator {
     // handler; a retry goes back from the statement's own end. Fewer entries leave the loops of
     // the function with one way in, which the compiler needs to optimise them.
     std::string dispatch(const std::string& leave) {
+        return dispatch_text(dispatch_cases(), leave);
+    }
+    std::vector<dispatch_case> dispatch_cases() {
         std::set<int32_t> labelled;
         for (const auto& [label, id] : label_ids)
             if (indirect_labels.count(label)) labelled.insert(id);
         std::set<int32_t> label_only;
         for (const auto& [label, id] : label_ids)
             label_only.insert(id);
-        std::string d = "dispatch: __attribute__((unused));\n";
-        d += "    if (jump == frame_leave) " + leave + "\n";
-        d += "    switch (jump) {\n";
+        std::vector<dispatch_case> cases;
         for (int32_t id : ids_here) {
             bool wanted = labelled.count(id) ||
                           (!label_only.count(id) && (resumable() || !frame_ids.count(id)));
-            if (!wanted) continue;
-            std::string n = std::to_string(id);
-            d += "    case " + n + ": goto s_" + n + ";\n";
+            if (wanted) cases.push_back(dispatch_case{id, false});
         }
-        if (resumable()) {
-            for (int32_t id : resumable_ids()) {
-                std::string n = std::to_string(id);
-                d += "    case " + n + " | resume_next_bit: goto n_" + n + ";\n";
-            }
-        }
-        d += "    default: break;\n    }\n    " + leave + "\n";
-        return d;
+        if (resumable())
+            for (int32_t id : resumable_ids())
+                cases.push_back(dispatch_case{id, true});
+        return cases;
     }
 
     // The ids that have a place after them (statements with a frame end).
@@ -3003,6 +3104,15 @@ struct generator {
     // which labels are named other than by a direct jump.
     void scan_program() {
         module_locals = prog.procs.size() == 1;
+        int32_t module_statements = 0;
+        for (int32_t s : prog.procs[0].body)
+            module_statements += statements_in(s);
+        part_statements =
+            options.part_statements > 0 ? options.part_statements : default_part_statements;
+        const int32_t split_above =
+            options.part_statements > 0 ? part_statements : default_split_above;
+        split_module = module_statements > split_above;
+        if (split_module) module_locals = false;
         for (const stmt& s : prog.stmts) {
             if (s.kind == sk::on_event || s.kind == sk::common) module_locals = false;
             if (s.kind == sk::common) common_statements++;
@@ -3037,7 +3147,8 @@ struct generator {
         declare_procedures();
         generate_module();
         std::string module_body = body, module_locals = locals;
-        std::string module_dispatch = dispatch("return;");
+        const std::vector<dispatch_case> module_cases = dispatch_cases();
+        const int32_t module_next_id = next_id + 1;
         for (size_t i = 1; i < prog.procs.size(); i++)
             generate_procedure(i);
 
@@ -3053,16 +3164,48 @@ struct generator {
         out += common_table();
         out += "// Procedures.\n" + prototypes + "\n" + functions;
         out += "// The module-level code.\n";
-        // Entered with 0 at the start, and with a statement id when an event's GOSUB handler runs.
-        out += "void kv_module(int32_t entry) {\n    int32_t jump = entry;\n";
-        out += "    bool kv_cond = false;\n    (void)kv_cond;\n";
-        out += module_locals;
-        out += "    if (jump != 0) goto dispatch;\n";
-        out += "    program_begin(kv_module);\n";
-        out += array_setup(0) + entry_init + module_body;
-        out += "    program_fall_off_end(" + std::to_string(last_line) + ");\n";
-        out += module_dispatch;
-        out += "}\n\nvoid kv_program() {\n    kv_module(0);\n}\n\n} // namespace\n\n";
+        const std::string start = "    program_begin(kv_module);\n" + array_setup(0) + entry_init;
+        const std::string finish = "    program_fall_off_end(" + std::to_string(last_line) + ");\n";
+        std::string parts;
+        if (split_module) {
+            module_parts layout;
+            layout.body = module_body;
+            layout.cuts = module_cuts;
+            layout.cases = module_cases;
+            layout.next_id = module_next_id;
+            layout.start = start;
+            layout.finish = finish;
+            if (!lay_out_module_parts(layout, &parts)) parts.clear();
+        }
+        laid_out_in_parts = !parts.empty();
+        if (laid_out_in_parts) {
+            // The parts share what one function would keep in its frame.
+            out += "[[maybe_unused]] bool kv_cond = false;\n";
+            if (!module_locals.empty()) {
+                std::string file_scope;
+                for (size_t at = 0; at < module_locals.size();) {
+                    size_t end = module_locals.find('\n', at);
+                    if (end == std::string::npos) end = module_locals.size();
+                    std::string decl = module_locals.substr(at, end - at);
+                    size_t first = decl.find_first_not_of(' ');
+                    if (first != std::string::npos) file_scope += decl.substr(first) + "\n";
+                    at = end + 1;
+                }
+                out += file_scope;
+            }
+            out += "\n" + parts;
+        } else {
+            // Entered with 0 at the start, and with a statement id when an event's GOSUB
+            // handler runs.
+            out += "void kv_module(int32_t entry) {\n    int32_t jump = entry;\n";
+            out += "    bool kv_cond = false;\n    (void)kv_cond;\n";
+            out += module_locals;
+            out += "    if (jump != 0) goto dispatch;\n";
+            out += start + module_body + finish;
+            out += dispatch_text(module_cases, "return;");
+            out += "}\n";
+        }
+        out += "\nvoid kv_program() {\n    kv_module(0);\n}\n\n} // namespace\n\n";
         // The program's options reach the runtime before anything starts (core/run_state.h).
         out += "int main(int argc, char** argv) {\n    program_options kv_options{};\n";
         if (options.console_only) out += "    kv_options.console_only = true;\n";
@@ -3074,7 +3217,10 @@ struct generator {
 
 } // namespace
 
-std::string generate_program(program& prog, const translate_options& options, diagnostics& diags) {
+std::string generate_program(program& prog, const translate_options& options, diagnostics& diags,
+                             bool* large) {
     generator g(prog, options, diags);
-    return g.run();
+    std::string cpp = g.run();
+    if (large) *large = g.laid_out_in_parts;
+    return cpp;
 }

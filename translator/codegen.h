@@ -2,7 +2,8 @@
 // DEFtype ranges, CONST, procedures and DECLARE), types every expression (classic promotion,
 // "Type mismatch" found here rather than at run time) and writes the C++ translation unit.
 //
-// Generated code: the module-level code is one function and each procedure another; every BASIC
+// Generated code: the module-level code is one function (a large module's, several behind a
+// trampoline: translator/module_layout.h) and each procedure another; every BASIC
 // statement ends in the statement frame (its temporaries released when it can make any, the
 // statement check when something is pending, a retry back to its label), and only the ids
 // something can hand back reach the function's dispatch. Control flow is flat:
@@ -15,4 +16,6 @@
 #include "translator/translate.h"
 
 // Returns the C++ text; reports errors into diags (the text is then incomplete).
-std::string generate_program(program& prog, const translate_options& options, diagnostics& diags);
+// large is set when the module's code was laid out in parts.
+std::string generate_program(program& prog, const translate_options& options, diagnostics& diags,
+                             bool* large = nullptr);

@@ -1428,8 +1428,10 @@ struct parser {
                                     : sk::common;
         int32_t id = new_stmt(kind, pos);
         bool shared = false;
+        if (k == kw::REDIM) st(id).flag = accept_preserve();
         if ((k == kw::DIM || k == kw::REDIM || k == kw::COMMON) && accept_kw(kw::SHARED))
             shared = true;
+        if (k == kw::REDIM && !st(id).flag) st(id).flag = accept_preserve();
         if (k == kw::SHARED) shared = true;
         if (k == kw::COMMON && cur().kind == tok::op && cur().text == "/")
             fail("Named COMMON blocks are not supported");
@@ -1468,6 +1470,15 @@ struct parser {
             st(id).decls.push_back(std::move(d));
         } while (accept_op(","));
         body.push_back(id);
+    }
+
+    // REDIM PRESERVE: PRESERVE is no reserved word (older programs may name a variable so); it
+    // counts only where a name follows it.
+    int accept_preserve() {
+        if (cur().kind != tok::name || cur().suffix != 0 || cur().text != "PRESERVE") return 0;
+        if (ahead(1).kind != tok::name) return 0;
+        advance();
+        return 1;
     }
 
     void const_statement(std::vector<int32_t>& body) {

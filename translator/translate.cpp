@@ -27,7 +27,8 @@ translate_result translate_tokens(const std::vector<token>& tokens,
     } else {
         parse_program(tokens, prog, diags);
     }
-    std::string cpp = generate_program(prog, options, diags);
+    bool large = false;
+    std::string cpp = generate_program(prog, options, diags, &large);
     if (diags.error_count > diagnostics::error_limit)
         diags.text += std::to_string(diags.error_count - diagnostics::error_limit) +
                       " more errors not shown\n";
@@ -36,6 +37,7 @@ translate_result translate_tokens(const std::vector<token>& tokens,
     if (diags.error_count == 0) {
         result.ok = true;
         result.cpp = std::move(cpp);
+        result.large = large;
     }
     return result;
 }

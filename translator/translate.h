@@ -4,12 +4,17 @@
 // "FILE:LINE:COLUMN: error: MESSAGE" followed by the offending source line and a caret.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct translate_options {
     bool console_only = false;             // the program runs in a terminal, no window
     std::vector<std::string> include_dirs; // searched for $INCLUDE files after the source's folder
+    // Module code of more statements than a bound is laid out as several C++ functions of about
+    // this many statements each (0: the translator's own bound and size). Set, it also lowers
+    // the bound to the same number, so tests can lay out small programs that way.
+    int32_t part_statements = 0;
 };
 
 struct translate_result {
@@ -17,6 +22,7 @@ struct translate_result {
     std::string cpp;         // the generated translation unit
     std::string diagnostics; // every message, one after another
     int error_count = 0;
+    bool large = false; // the module's code is laid out in several functions
 };
 
 translate_result translate_program(const std::string& source_path,

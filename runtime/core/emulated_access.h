@@ -7,6 +7,7 @@
 #pragma once
 
 #include "runtime/core/run_state.h"
+#include "runtime/core/runtime_clock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +18,11 @@ inline size_t emu_address(uint16_t segment, uint16_t offset) {
 inline bool emu_inside(size_t address) {
     return emulated_memory != nullptr && address < emulated_memory_size;
 }
-// A byte by address: 0 outside the block.
+// A byte by address: 0 outside the block. A read of the tick count brings it up to the clock.
 inline uint8_t emu_read8(size_t address) {
-    return emu_inside(address) ? emu_load8(address) : 0;
+    if (!emu_inside(address)) return 0;
+    if (address - bios_tick_count < 4) update_bios_tick_count();
+    return emu_load8(address);
 }
 // Stores a byte by address; nothing outside the block.
 inline void emu_write8(size_t address, uint8_t value) {

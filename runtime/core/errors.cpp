@@ -9,6 +9,7 @@
 // it must not take that for success. Only the program thread waits for a person: an alert from
 // any other thread is shown by a box of its own, so the frames and the exit sequence go on.
 #include "runtime/core/errors.h"
+#include "runtime/core/timer_rest.h"
 #include "runtime/core/error_trap.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/event_traps.h"
@@ -138,6 +139,7 @@ constexpr int critical_exit_code = 1;
     fflush(stderr);
     program_exit_code.store(1);
     exit_requested.store(1);
+    timer_nudge();
     park_program_thread();
 }
 
@@ -216,6 +218,7 @@ void error_dialog() {
     // shown): that ends the program as No does.
     if (answer == id_no || answer == id_ok || stop_program.load() != 0) {
         exit_requested.store(1);
+        timer_nudge();
         park_program_thread();
     }
     // Yes, or a box that could not be shown (0): the program goes on with the next statement.

@@ -72,7 +72,16 @@ rt_str* str_fixed(uint8_t* memory, int32_t len, bool temp) {
 }
 
 rt_str* str_make_temporary(rt_str* s) {
-    if (!s->temporary) temp_register(s);
+    if (s->temp_index == 0)
+        temp_register(s);
+    else
+        s->temporary = 1;
+    return s;
+}
+
+rt_str* str_hold(rt_str* s) {
+    rt_invariant(!s->temporary || s->temp_index > 0);
+    s->temporary = 0;
     return s;
 }
 

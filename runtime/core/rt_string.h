@@ -3,6 +3,8 @@
 // Invariants kept by every operation in rt_string_*.cpp:
 // - A descriptor comes from a zeroed 65536-entry block or the free stack, and is zeroed on reuse.
 // - A string with `temporary` set has temp_index > 0 and temp_list[temp_index] points to it.
+//   A held string (temp_index > 0, `temporary` clear) is still freed by temp_release, but the
+//   operations it meets read it like a variable and never consume or reuse it.
 // - A live string whose bytes lie in string_space or low_area sits in that arena's list at
 //   area_index, and the strings of a list lie in increasing address order.
 // - `external` bytes belong to someone else and are never written, moved or released;
@@ -75,6 +77,9 @@ rt_str* str_from_text(const char* text, int32_t len);
 rt_str* str_from_cstring(const char* text);
 rt_str* str_fixed(uint8_t* memory, int32_t len, bool temp);
 rt_str* str_make_temporary(rt_str* s);
+// A temporary handed to a procedure by reference: the procedure's statements may read and assign
+// it any number of times, and the caller's statement frees it (temp_release) once the call is over.
+rt_str* str_hold(rt_str* s);
 rt_str* str_assign(rt_str* dst, rt_str* src);
 void str_free(rt_str* s);
 rt_str* str_concat(rt_str* a, rt_str* b);

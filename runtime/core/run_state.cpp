@@ -1,6 +1,7 @@
 // Storage of the run-state flags and the emulated memory block, and the two places where the
 // program thread and the window layer hand control to the exit sequence.
 #include "runtime/core/run_state.h"
+#include "runtime/core/timer_rest.h"
 #include "runtime/platform/threads.h"
 
 program_options options = {false, false, false, false, 0};
@@ -39,6 +40,7 @@ void park_program_thread() {
 
 void close_hook() {
     close_requested.fetch_or(1);
+    timer_nudge();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // clock instead of waiting for the calendar second to change: the time of day it yields is the
 // same and start-up does not spin.
 #include "runtime/core/runtime_clock.h"
+#include "runtime/core/run_state.h"
 #include "runtime/platform/clock.h"
 
 int64_t clock_base_ms = 0;
@@ -37,4 +38,15 @@ uint32_t time_of_day_at(int64_t clock_value_ms) {
 
 uint32_t time_of_day_ms() {
     return time_of_day_at(clock_ms());
+}
+
+uint32_t ticks_for_time_of_day(uint32_t time_of_day_ms) {
+    return uint32_t(int64_t(double(time_of_day_ms) * 0.0182));
+}
+
+void update_bios_tick_count() {
+    const uint32_t ticks = ticks_for_time_of_day(time_of_day_ms());
+    emu_store8(bios_tick_count, uint8_t(ticks));
+    emu_store8(bios_tick_count + 1, uint8_t(ticks >> 8));
+    emu_store8(bios_tick_count + 2, uint8_t(ticks >> 16));
 }

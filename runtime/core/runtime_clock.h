@@ -19,3 +19,10 @@ void take_clock_base();
 // Milliseconds since local midnight, 0 to 86399999, now or at a given clock_ms value.
 uint32_t time_of_day_ms();
 uint32_t time_of_day_at(int64_t clock_value_ms);
+
+// The tick count for a time of day: 18.2 ticks a second since midnight.
+uint32_t ticks_for_time_of_day(uint32_t time_of_day_ms);
+// Writes the current tick count into the three bytes at 0x46C. No thread keeps the count running:
+// it is brought up to the clock at start-up and whenever the program reads it (emu_read8), so it
+// is exact at every read and has one writer, the program thread.
+void update_bios_tick_count();

@@ -14,6 +14,7 @@
 #include "runtime/core/invariant.h"
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_builder_internal.h"
+#include "runtime/display/hgc_queue.h"
 #include "runtime/platform/threads.h"
 #include "runtime/platform/x11_window.h"
 #include "runtime/screen/image.h"
@@ -116,6 +117,10 @@ void release_slot(int32_t slot) {
     last_built_serial.store(frame_ring[slot].serial.load(std::memory_order_relaxed),
                             std::memory_order_release);
     frame_slot_move(slot, frame_writing, frame_free);
+    // Hardware commands stamped for this build are drawn by the renderer even without a new
+    // frame; the main loop may be resting between idle ticks.
+    const int32_t tail = hgc_last.load();
+    if (tail != 0 && tail != hgc_last_processed.load()) window_wake();
 }
 
 namespace {

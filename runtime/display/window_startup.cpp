@@ -1,15 +1,16 @@
 // Creating the window and running its event loop.
 //
 // The loop is freeglut's, one pass at a time, so that the keyboard queue filled by the X event
-// taps is drained on the main thread before each pass dispatches events, and so that the wait
-// between passes is a poll on the connection until the next redisplay tick (nothing spins). A
-// published frame ends the wait (window_wake) and is drawn in the very next pass instead of at
-// the next tick.
+// taps is drained on the main thread right after each pass has read the connection (before the
+// next pass dispatches more events), and so that the wait between passes is a poll on the
+// connection until the next redisplay tick (nothing spins). A published frame ends the wait
+// (window_wake) and is drawn in the very next pass instead of at the next tick.
 // freeglut's own fatal errors and a display that cannot be opened end the process with exit
 // code 1 after telling the user why (the missing display on stderr: no box could be answered);
 // freeglut is never left to call exit() itself, which would run global destructors under the other
 // threads' feet.
 #include "runtime/display/window_startup.h"
+#include "runtime/core/timer_rest.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_ring.h"
@@ -104,15 +105,25 @@ void register_callbacks() {
 
 [[noreturn]] void run_event_loop() {
     for (;;) {
+        glutMainLoopEvent();
+        // Keys the taps saw while this pass read the connection go to the program now, not after
+        // the wait: at a prompt the wait may last until the resting tick.
         key_taps_drain();
         raw_motion_drain();
-        glutMainLoopEvent();
+        int64_t wait_ms = ms_until_timer_tick();
+        // A full-screen switch, a window request or an exposed window from this pass (Alt+Enter,
+        // say) is carried out within a frame period even when the tick rests.
+        const bool work_waiting = full_screen_request.load() != -1 ||
+                                  window_requests_waiting() > 0 || force_redraw.load() != 0;
+        if (work_waiting && wait_ms > frame_period_ms()) wait_ms = frame_period_ms();
         // Keys waiting for room in the program's key buffer are offered again soon.
-        const int64_t tick_ms = ms_until_timer_tick();
         const int64_t keys_ms = key_taps_retry_ms();
-        if (window_wait_for_events(keys_ms >= 0 && keys_ms < tick_ms ? keys_ms : tick_ms) &&
-            window_destroyed.load() == 0)
-            glutPostRedisplay();
+        if (keys_ms >= 0 && keys_ms < wait_ms) wait_ms = keys_ms;
+        const bool woken = window_wait_for_events(wait_ms);
+        if (woken || work_waiting) {
+            if (window_destroyed.load() == 0) glutPostRedisplay();
+            window_requests_drain();
+        }
     }
 }
 
@@ -131,6 +142,7 @@ void window_start_and_run(int argc, char** argv) {
         tell_display_unreachable();
         program_exit_code.store(1);
         exit_requested.store(1);
+        timer_nudge();
         for (;;)
             sleep_ms(1000);
     }

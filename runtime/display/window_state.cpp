@@ -4,6 +4,7 @@
 #include "runtime/display/frame_ring.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/runtime_clock.h"
+#include "runtime/core/timer_rest.h"
 #include "runtime/display/gl_state.h"
 #include "runtime/display/renderer.h"
 #include "runtime/platform/window_requests.h"
@@ -161,13 +162,23 @@ void display_callback() {
     render_frame();
 }
 
+int32_t frame_period_ms() {
+    const int32_t period = int32_t(1000.0 / frame_rate.load());
+    return period <= 0 ? 1 : period;
+}
+
 void timer_callback(int) {
     if (window_destroyed.load() == 0) glutPostRedisplay();
     window_requests_drain();
     // No sleep here: the main loop's wait already ends at the tick, and a sleep would hold up
     // keys and drawing for its length on every tick.
-    int32_t interval_ms = int32_t(1000.0 / frame_rate.load());
-    if (interval_ms <= 0) interval_ms = 1;
+    int32_t interval_ms = frame_period_ms();
+    // While the program waits for a key every new frame, window request and hardware command
+    // wakes the loop by itself, so the tick is only a backstop; a full-screen switch or a resize
+    // still in progress keeps the frame cadence.
+    if (program_waiting.load() != 0 && full_screen_request.load() == -1 &&
+        reshape_pending.load() == 0)
+        interval_ms = idle_tick_ms;
     next_timer_tick_ms.store(clock_ms() + interval_ms);
     glutTimerFunc(unsigned(interval_ms), timer_callback, 0);
 }

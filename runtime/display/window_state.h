@@ -46,6 +46,10 @@ void window_state_startup();
 
 void display_callback();
 void timer_callback(int value);
+// Milliseconds between redisplay ticks at the frame rate, at least 1.
+int32_t frame_period_ms();
+// The redisplay tick while the program waits for a key.
+constexpr int32_t idle_tick_ms = 500;
 void reshape_callback(int width, int height);
 
 // The window calls one policy step asks for; carried out by apply_window_policy.

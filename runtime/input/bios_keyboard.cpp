@@ -9,6 +9,7 @@
 #include "runtime/core/invariant.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
+#include "runtime/core/timer_rest.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/console_io.h"
 #include "runtime/platform/threads.h"
@@ -73,11 +74,19 @@ bool key_queue_write_locked(uint8_t character, uint8_t scan) {
 }
 
 void key_queue_wait(int32_t timeout_ms) {
-    std::unique_lock<std::mutex> lock(key_input_mutex);
-    const uint32_t nudges = key_queue_nudges;
-    key_queue_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [nudges] {
-        return key_queue_nudges != nudges || key_queue_count_locked() > 0;
-    });
+    // A long wait lets the timer thread rest; short ones belong to loops that draw between looks
+    // (a graphics cursor), which need the regular frame offers.
+    const bool resting = timeout_ms >= long_key_wait_ms;
+    if (resting) program_wait_begin();
+    bool woken = false;
+    {
+        std::unique_lock<std::mutex> lock(key_input_mutex);
+        const uint32_t nudges = key_queue_nudges;
+        woken = key_queue_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [nudges] {
+            return key_queue_nudges != nudges || key_queue_count_locked() > 0;
+        });
+    }
+    if (resting) program_wait_end(woken);
 }
 
 void key_queue_nudge() {

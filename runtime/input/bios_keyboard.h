@@ -34,7 +34,9 @@ int32_t key_queue_count_locked();
 // Waits until a key is in the buffer, key_queue_nudge is called or timeout_ms pass; returns at
 // once when a key is already there. Lets a reader that has nothing to do but wait for a key sleep
 // instead of polling (takes the input lock).
+// A wait of long_key_wait_ms or more marks the program thread as waiting (timer_rest.h).
 void key_queue_wait(int32_t timeout_ms);
+constexpr int32_t long_key_wait_ms = 100;
 // Wakes every key_queue_wait, for a stop that must be seen at once.
 void key_queue_nudge();
 

@@ -13,6 +13,7 @@
 // - soft_key_texts are the key subsystem's own copies of the rows' soft-key texts: the main
 //   thread types them while the program's strings move under string compaction.
 #include "runtime/input/key_events.h"
+#include "runtime/core/timer_rest.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
 #include "runtime/core/invariant.h"
@@ -387,6 +388,7 @@ void key_down_locked(int32_t c, bool from_lock_state) {
             close_requested.fetch_or(2);
         else
             exit_requested.store(1);
+        timer_nudge();
         return;
     }
     if (!from_lock_state && is_pause(c)) {

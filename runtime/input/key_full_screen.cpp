@@ -1,5 +1,6 @@
 // The Alt+Enter cycle through the full-screen modes.
 #include "runtime/input/key_full_screen.h"
+#include "runtime/core/timer_rest.h"
 
 void full_screen_cycle_step() {
     const int32_t request = full_screen_request.load();
@@ -15,4 +16,6 @@ void full_screen_cycle_step() {
     }
     full_screen_request.store(mode != current ? mode : -1);
     force_rebuild.store(1);
+    // The page is rebuilt at once even while the timer thread rests.
+    timer_nudge();
 }

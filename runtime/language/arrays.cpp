@@ -170,6 +170,38 @@ void array_redim(rt_array& a, int dims, const int32_t* lower, const int32_t* upp
     allocate(a, dims, lower, upper);
 }
 
+void array_redim_preserve(rt_array& a, int dims, const int32_t* lower, const int32_t* upper) {
+    if (pending_error.load() != 0) return;
+    if (!a.dynamic) {
+        raise_error(language_errors::duplicate_definition);
+        return;
+    }
+    if (a.element_size <= 0) array_describe(a, a.kind, a.element_size, true);
+    if (a.count == 0) {
+        allocate(a, dims, lower, upper);
+        return;
+    }
+    // The new storage is made first, so an array that cannot grow keeps what it had.
+    const rt_array old = a;
+    a.data = nullptr;
+    a.count = 0;
+    a.bytes = 0;
+    allocate(a, dims, lower, upper);
+    if (a.count == 0) {
+        a = old;
+        return;
+    }
+    const int64_t keep = old.count < a.count ? old.count : a.count;
+    memcpy(a.data, old.data, size_t(keep) * size_t(a.element_size));
+    if (a.kind == elem_string) {
+        auto** slots = reinterpret_cast<rt_str**>(old.data);
+        for (int64_t k = keep; k < old.count; ++k)
+            if (slots[k]) str_free(slots[k]);
+    }
+    free(old.data);
+    rt_invariant(array_consistent(a));
+}
+
 void array_erase(rt_array& a) {
     if (pending_error.load() != 0) return;
     if (a.dynamic) {

@@ -66,6 +66,11 @@ void array_dim(rt_array& a, int dims, const int32_t* lower, const int32_t* upper
 // REDIM: error 10 for a static array; otherwise frees the old storage (its strings too) and
 // dimensions anew. The number of dimensions may not change once set (error 9 otherwise).
 void array_redim(rt_array& a, int dims, const int32_t* lower, const int32_t* upper);
+// REDIM PRESERVE: as REDIM, but the elements are kept in storage order (first subscript
+// fastest), so changing the last dimension's upper bound keeps every element at its subscripts;
+// elements beyond the new size are released, new ones are zero. An array without storage is
+// simply dimensioned; one that cannot get its new storage keeps the old.
+void array_redim_preserve(rt_array& a, int dims, const int32_t* lower, const int32_t* upper);
 // ERASE: a static array is cleared (numbers 0, strings released to empty, records zeroed); a
 // dynamic one loses its storage and must be dimensioned again before use.
 void array_erase(rt_array& a);

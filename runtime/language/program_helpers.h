@@ -76,6 +76,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -333,6 +334,42 @@ inline double kv_real(double a) {
 // ---- strings ----
 inline rt_str* kv_lit(const char* text, int32_t length) {
     return str_from_text(text, length);
+}
+
+// A string argument that names no variable (an expression, or a variable in parentheses): the
+// procedure gets a string of its own, held for the whole call and freed with the caller's
+// statement. A plain temporary is held as it is; anything else (a variable, a fixed-length
+// string, a field's view) is copied first, so the procedure never writes into it.
+inline rt_str* kv_str_arg(rt_str* s) {
+    if (!s->temporary || s->fixed_length || s->external || s->in_low_area)
+        s = str_assign(str_new(0, true), s);
+    return str_hold(s);
+}
+
+// A fixed-length string passed to a STRING parameter by reference: the procedure works on a
+// variable-length copy, which is written back into the n bytes, cut or padded with blanks, when
+// the expression holding the call is over (this object is one of its temporaries).
+struct kv_fixed_ref {
+    uint8_t* bytes;
+    int32_t n;
+    rt_str* copy;
+    kv_fixed_ref(uint8_t* b, int32_t length)
+        : bytes(b), n(length),
+          copy(str_hold(str_from_text(reinterpret_cast<const char*>(b), length))) {}
+    ~kv_fixed_ref() {
+        int32_t k = copy->len < n ? copy->len : n;
+        if (k > 0) std::memmove(bytes, copy->data, size_t(k));
+        if (n > k) std::memset(bytes + k, ' ', size_t(n - k));
+    }
+    kv_fixed_ref(const kv_fixed_ref&) = delete;
+    kv_fixed_ref& operator=(const kv_fixed_ref&) = delete;
+    rt_str* arg() const { return copy; }
+};
+
+// A call whose arguments must be taken left to right (one of them has side effects): they are
+// gathered in a braced list, which C++ evaluates in order, then handed to the callee.
+template <class F, class... A> inline decltype(auto) kv_call_in_order(F f, std::tuple<A...> args) {
+    return std::apply(f, args);
 }
 inline rt_str* kv_str(int16_t v) {
     return str_of_int(v);

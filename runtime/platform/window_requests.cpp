@@ -72,13 +72,19 @@ int32_t perform(const window_call& call) {
 // False when the process is ending before there was room: the call is dropped.
 bool enqueue(const window_call& call) {
     for (;;) {
+        bool queued = false;
         {
             const std::lock_guard<std::mutex> hold(queue_mutex);
             if (queue_count < queue_capacity) {
                 queue[(queue_head + queue_count) % queue_capacity] = call;
                 ++queue_count;
-                return true;
+                queued = true;
             }
+        }
+        if (queued) {
+            // The main loop may be resting between idle ticks.
+            window_wake();
+            return true;
         }
         if (stop_requested()) return false;
         sleep_ms(1);

@@ -9,6 +9,7 @@
 // A program whose screen is hidden has no window to show a prompt in: with a console window it
 // asks on the console for Enter, and a console-only program just ends, its output flushed.
 #include "runtime/process/program_end.h"
+#include "runtime/core/timer_rest.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
 #include "runtime/display/frame_ring.h"
@@ -84,6 +85,7 @@ void end_program() {
         console_ending();
     console_out_flush();
     exit_requested.store(1);
+    timer_nudge();
     park_program_thread();
 }
 
@@ -100,6 +102,7 @@ void system_statement() {
     close_intercepted.store(0);
     console_out_flush();
     exit_requested.store(1);
+    timer_nudge();
     park_program_thread();
 }
 

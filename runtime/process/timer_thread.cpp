@@ -6,12 +6,20 @@
 // before, so there is still at most one build per cycle and the offers and the blink keep their
 // cadence. The exit sequence runs here, so the process always ends from this thread once the
 // program thread has parked, or once a thread that never parks has had a few seconds to do so.
+//
+// While the program thread waits for a key the cycle stops: nobody can read the retrace then, and
+// the screen changes only by the blink or by writes that raise the shown-page word. The thread
+// builds once (catching up on anything written before the wait), then sleeps until the blink
+// counter's next visible change, which it reaches by the offers it would have made, so the blink
+// keeps its cadence. A nudge (the wait ending for a key, an exit or close request, a shown-page
+// write) ends the sleep early.
 #include "runtime/process/timer_thread.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/event_traps.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/runtime_clock.h"
 #include "runtime/core/shell_wait.h"
+#include "runtime/core/timer_rest.h"
 #include "runtime/process/startup.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/files/file_table.h"
@@ -27,16 +35,7 @@
 
 std::atomic<uint32_t> early_frame_builds{0};
 
-uint32_t ticks_for_time_of_day(uint32_t time_of_day_ms) {
-    return uint32_t(int64_t(double(time_of_day_ms) * 0.0182));
-}
-
-void update_bios_tick_count() {
-    const uint32_t ticks = ticks_for_time_of_day(time_of_day_ms());
-    emu_store8(bios_tick_count, uint8_t(ticks));
-    emu_store8(bios_tick_count + 1, uint8_t(ticks >> 8));
-    emu_store8(bios_tick_count + 2, uint8_t(ticks >> 16));
-}
+std::atomic<uint32_t> idle_rests{0};
 
 namespace {
 
@@ -97,6 +96,43 @@ bool cycle_rest(bool offer_follows) {
     return offer_follows;
 }
 
+bool exit_due() {
+    return exit_requested.load() != 0 ||
+           (close_requested.load() != 0 && close_intercepted.load() == 0);
+}
+
+// The blink shows bit 3 of the counter, so it changes every 8 offers of two cycles each.
+constexpr uint32_t offers_per_blink = 8;
+constexpr auto offer_period = std::chrono::microseconds(33000);
+
+// The rest while the program thread waits for a key; returns when it stopped waiting or an exit
+// is due.
+void idle_rest() {
+    idle_rests.fetch_add(1);
+    timer_nudge_take();
+    shown_page_change_take();
+    if (auto_display.load() != 0) build_frame();
+    retrace_active.store(0);
+    const uint32_t counter = blink_counter.load();
+    uint32_t offers_left = offers_per_blink - counter % offers_per_blink;
+    auto blink_at = std::chrono::steady_clock::now() + offer_period * offers_left;
+    while (program_waiting.load(std::memory_order_acquire) != 0 && !exit_due()) {
+        if (timer_rest_until(blink_at)) {
+            // A write to the shown page while the program waits (its own echo, say), or a
+            // full-screen switch that has the page rebuilt.
+            const bool changed = shown_page_change_take() || force_rebuild.load() != 0;
+            if (changed && auto_display.load() != 0) build_frame();
+            continue;
+        }
+        shown_page_change_take();
+        blink_counter.fetch_add(offers_left);
+        if (auto_display.load() != 0) build_frame();
+        lock_keys_step();
+        offers_left = offers_per_blink;
+        blink_at += offer_period * offers_left;
+    }
+}
+
 } // namespace
 
 void connection_lost_exit() {
@@ -114,13 +150,16 @@ void timer_thread_main() {
     bool toggle = false;
     for (;;) {
         if (close_requested.load() != 0 && close_intercepted.load() == 0) exit_sequence();
-        update_bios_tick_count();
         // While a shell command runs, one more frame and then the display rests; an exit asked
         // for meanwhile is still carried out.
         const shell_display_look shell = shell_display_check();
         if (shell.action == shell_display::rest) {
             if (exit_requested.load() != 0) exit_sequence();
             sleep_ms(64);
+            continue;
+        }
+        if (shell.action == shell_display::live && program_waiting.load() != 0 && !exit_due()) {
+            idle_rest();
             continue;
         }
         bool offer_frame = shell.action == shell_display::last_frame;

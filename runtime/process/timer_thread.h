@@ -1,5 +1,8 @@
-// The timer thread: the BIOS tick count, frame offers, lock-key upkeep and the orderly exit.
+// The timer thread: frame offers, the blink, the retrace flags, lock-key upkeep and the orderly
+// exit.
 #pragma once
+
+#include "runtime/core/runtime_clock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -7,11 +10,9 @@
 // Frames built at once after a change to the shown page, between the regular offers (counted for
 // tests and measurements).
 extern std::atomic<uint32_t> early_frame_builds;
+// Rests begun while the program waited for a key (counted for tests).
+extern std::atomic<uint32_t> idle_rests;
 
-// The tick count for a time of day: 18.2 ticks a second since midnight.
-uint32_t ticks_for_time_of_day(uint32_t time_of_day_ms);
-// Writes the current tick count into the three bytes at 0x46C.
-void update_bios_tick_count();
 // The thread's loop; never returns (it ends the process through the exit sequence).
 [[noreturn]] void timer_thread_main();
 // Stops the other threads and ends the process with the program's exit code.

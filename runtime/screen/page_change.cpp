@@ -3,6 +3,7 @@
 // waiter tests the flag under the mutex, so no raise is lost between the test and the wait.
 #include "runtime/screen/page_change.h"
 #include "runtime/screen/image.h"
+#include "runtime/core/timer_rest.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -18,8 +19,12 @@ std::condition_variable change_signal;
 
 void shown_page_changed() {
     if (change_raised.exchange(true, std::memory_order_acq_rel)) return;
-    const std::lock_guard<std::mutex> hold(change_mutex);
-    change_signal.notify_one();
+    {
+        const std::lock_guard<std::mutex> hold(change_mutex);
+        change_signal.notify_one();
+    }
+    // The timer thread may be resting while the program waits for a key.
+    timer_nudge();
 }
 
 void shown_page_touched(const img_rec* img) {

@@ -6,6 +6,7 @@
 // starts, the hand-over file is deleted and the statement fails with 53.
 #include "runtime/system/chain.h"
 
+#include "runtime/core/timer_rest.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/core/run_state.h"
@@ -136,8 +137,7 @@ long start_program(launch& l, const char* folder, const char* name, handover& h)
     return pid;
 }
 
-// The translator, when this program's folder has one, builds the target from its source there,
-// as a console program when this one is.
+// The translator, when this program's folder has one, builds the target from its source there.
 // The output is named outright: the translator is started by its resolved path (a link to it
 // in this folder is the usual case), so "the folder it was called from" would be its own.
 void run_translator(const char* program_folder, const char* folder, const char* source,
@@ -148,12 +148,13 @@ void run_translator(const char* program_folder, const char* folder, const char* 
     if (!find_executable(program_folder, chain_translator_name, translator, sizeof translator) ||
         !join(source_path, folder, source) || !join(output, program_folder, program))
         return;
-    // A console program hands on to a console program: its output goes where this one's went.
-    const char* const window_argv[] = {translator, "-c", "-o", output, source_path, nullptr};
-    const char* const console_argv[] = {translator, "--console", "-c",   "-o",
-                                        output,     source_path, nullptr};
-    const long pid =
-        spawn_process(translator, options.console_only ? console_argv : window_argv, false);
+    // A console program's target is built as a console program too, so it can run where this
+    // one runs (no display needed).
+    const char* const windowed[] = {translator, "-c", "-o", output, source_path, nullptr};
+    const char* const console[] = {translator, "-c",        "--console", "-o",
+                                   output,     source_path, nullptr};
+    const char* const* argv = options.console_only ? console : windowed;
+    const long pid = spawn_process(translator, argv, false);
     if (pid > 0) wait_process(pid);
 }
 
@@ -232,5 +233,6 @@ void chain_statement(const rt_str* name) {
     }
     reap_process_later(pid);
     exit_requested.store(1);
+    timer_nudge();
     park_program_thread();
 }

@@ -36,6 +36,24 @@ run_headless "$src/HELLO" || fail "HELLO is not a runtime program: $(cat "$test_
 [ -x "$test_tmp/other" ] || fail "-o did not name the executable"
 pass "executable beside the source and where -o names it"
 
+# A large program is built at the large programs' optimisation with their own precompiled header
+# (a header precompiled with other options would be refused, or worse); a small one is not.
+"$kvarn" -v -o "$test_tmp/small" "$src/HELLO.BAS" 2>"$test_tmp/err" || fail "kvarn -v HELLO.BAS failed"
+grep -q -- " -O1 .*-include [^ ]*/kvarn_prelude\.h " "$test_tmp/err" ||
+    fail "a small program is not built at -O1 with the prelude: $(cat "$test_tmp/err")"
+large_level=$(sed -n 's/^large //p' "$BUILD_DIR/translator/kvarn.conf")
+if [ -n "$large_level" ]; then
+    awk 'BEGIN { for (n = 10; n <= 3000; n += 10) print n " S = S + " n }' >"$src/LONG.BAS"
+    "$kvarn" -v -o "$test_tmp/long" "$src/LONG.BAS" 2>"$test_tmp/err" || fail "kvarn LONG.BAS failed"
+    grep -q -- " $large_level .*-include [^ ]*/kvarn_prelude_large\.h " "$test_tmp/err" ||
+        fail "a large program is not built at $large_level with its prelude: $(cat "$test_tmp/err")"
+    grep -q -- " -O1 " "$test_tmp/err" && fail "a large program also got -O1"
+    [ -f "$BUILD_DIR/translator/pch/kvarn_prelude_large.h.gch" ] ||
+        fail "no precompiled header for large programs"
+    run_headless "$test_tmp/long" || fail "LONG is not a runtime program"
+    pass "a large program is built at $large_level with its own precompiled header"
+fi
+
 cat >"$src/BAD.BAS" <<'EOF'
 10 PRINT "x"
 20 GOTO 99

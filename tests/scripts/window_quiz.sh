@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The quiz's window as a person sees it: "Untitled", 640x400, the first question on row 1 in grey
 # on black read back from the window's pixels; the text cursor after it blinking at the pace of
-# the frame offers; a window resized from outside snapping back to the frame size; and the close
-# button ending the process with exit code 0 while the window stays until the process is gone.
+# the frame offers, with no runtime thread waking more often than that needs; a window resized
+# from outside snapping back to the frame size; and the close button ending the process with exit
+# code 0 while the window stays until the process is gone.
 source "$(dirname "$0")/lib/x11.sh"
 require_build_dir
 require_display
@@ -58,6 +59,31 @@ median=$(sort -n <<<"$phases" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) /
 [ "$median" -ge 220 ] && [ "$median" -le 330 ] ||
     fail "cursor phase median ${median} ms, expected about 265 (phases: $(echo $phases))"
 pass "cursor blinks, phase median ${median} ms over $count phases"
+
+# Waiting at the question, no runtime thread wakes more often than the blink and its frames need:
+# the blink changes about 4 times a second, and drawing a frame costs the main thread a few
+# switches of its own while it waits on Mesa; a thread cycling at the frame rate switches 60 times
+# a second or more. Mesa's own threads are left out.
+switches() {
+    local task tid name
+    for task in /proc/"$quiz_pid"/task/*; do
+        tid=${task##*/}
+        name=$(cat "$task/comm" 2>/dev/null) || continue
+        [ "$tid" = "$quiz_pid" ] && name=main
+        case "$name" in main | timer | program | on-timer) ;; *) continue ;; esac
+        echo "$tid $name $(awk '/ctxt_switches/ { n += $2 } END { print n }' "$task/status")"
+    done | sort
+}
+before=$(switches)
+sleep 3
+after=$(switches)
+wakes=$(join <(echo "$before") <(echo "$after") | awk '{ printf "%s=%d ", $2, ($5 - $3) / 3 }')
+echo "wakes a second at the question: $wakes"
+[ "$(wc -w <<<"$wakes")" = 4 ] || fail "runtime threads not found: $wakes"
+for pair in $wakes; do
+    [ "${pair#*=}" -le 45 ] || fail "a thread wakes too often at an idle prompt: $wakes"
+done
+pass "at an idle prompt every runtime thread wakes at most 45 times a second ($wakes)"
 
 # Resized from outside: the locked window goes back to the frame size and is drawn again.
 xdotool windowsize "$w" 800 600

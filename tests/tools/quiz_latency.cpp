@@ -11,10 +11,11 @@
 //          probe's folder); for each run prints the milliseconds from the CHAIN statement (the
 //          probe prints the clock just before it) until the target's window shows the "Y" the
 //          probe wrote at row 3, column 5 of the screen it handed over.
-//        quiz_latency keys WINDOW_ID COUNT
+//        quiz_latency keys WINDOW_ID COUNT [COLUMN ROW]
 //          With the quiz waiting at its first question (window on the screen), presses "x" COUNT
 //          times through the XTEST extension, as a keyboard would, and prints for each press the
-//          milliseconds until its echo shows on the screen.
+//          milliseconds until its echo shows on the screen. Another program is measured by the
+//          cell (1-based) where its first echo lands; the echoes follow along the row.
 //
 // The screen is read every 2 ms while waiting for a start and every 1 ms while waiting for an
 // echo. Faster polling is not better: each look is a round trip that the X server serves, and on
@@ -276,7 +277,7 @@ int measure_chain(Display* d, const char* probe, const char* target, int runs) {
 
 using fake_key_fn = int (*)(Display*, unsigned, Bool, unsigned long);
 
-int measure_keys(Display* d, Window w, int count) {
+int measure_keys(Display* d, Window w, int count, int first_position) {
     void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
     auto fake_key =
         xtst ? reinterpret_cast<fake_key_fn>(dlsym(xtst, "XTestFakeKeyEvent")) : nullptr;
@@ -293,9 +294,8 @@ int measure_keys(Display* d, Window w, int count) {
     XSync(d, False);
     const KeyCode x_key = XKeysymToKeycode(d, 'x');
     std::mt19937 random(12345);
-    constexpr int prompt_length = 37;
     for (int i = 0; i < count; ++i) {
-        const int position = prompt_length + i;
+        const int position = first_position + i;
         const int column = position % 80, row = position / 80;
         if (cell_has_ink(d, ox, oy, column, row)) {
             fprintf(stderr, "quiz_latency: cell %d,%d is not empty before the key\n", row, column);
@@ -330,11 +330,11 @@ int measure_keys(Display* d, Window w, int count) {
 
 int main(int argc, char** argv) {
     const bool start = argc >= 4 && strcmp(argv[1], "start") == 0 && (argc == 4 || argc == 7);
-    const bool keys = argc == 4 && strcmp(argv[1], "keys") == 0;
+    const bool keys = (argc == 4 || argc == 6) && strcmp(argv[1], "keys") == 0;
     const bool chain = argc == 5 && strcmp(argv[1], "chain") == 0;
     if (!start && !keys && !chain) {
         fprintf(stderr, "usage: quiz_latency start PROGRAM RUNS [COLUMN ROW CHARACTER] | keys "
-                        "WINDOW_ID COUNT | chain PROBE TARGET RUNS\n");
+                        "WINDOW_ID COUNT [COLUMN ROW] | chain PROBE TARGET RUNS\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -349,5 +349,7 @@ int main(int argc, char** argv) {
         return measure_start(d, argv[2], n,
                              first_cell{atoi(argv[4]) - 1, atoi(argv[5]) - 1, uint8_t(argv[6][0])});
     if (start) return measure_start(d, argv[2], n, first_cell{35, 0, '?'});
-    return measure_keys(d, Window(strtoul(argv[2], nullptr, 0)), n);
+    // The quiz's first question is 37 characters long; the echo follows it on row 1.
+    const int first_position = argc == 6 ? (atoi(argv[5]) - 1) * 80 + atoi(argv[4]) - 1 : 37;
+    return measure_keys(d, Window(strtoul(argv[2], nullptr, 0)), n, first_position);
 }

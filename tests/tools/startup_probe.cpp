@@ -2,13 +2,17 @@
 // COMMAND$, whether the blending tables were made, and the tick rate seen by the program thread;
 // then ends the program the way END does, so the exit sequence ends the process.
 // PROBE_MODE=close presses the close button while the program waits; PROBE_MODE=frame_wake
-// reports whether a print to the shown page has its frame built before the next regular offer.
+// reports whether a print to the shown page has its frame built before the next regular offer;
+// PROBE_MODE=key_wait reports what the timer thread does while the program waits for a key.
+#include "runtime/core/emulated_access.h"
 #include "runtime/core/rt_string.h"
+#include "runtime/core/timer_rest.h"
 #include "runtime/core/run_state.h"
 #include "runtime/core/runtime_clock.h"
 #include "runtime/display/frame_ring.h"
 #include "runtime/process/startup.h"
 #include "runtime/process/timer_thread.h"
+#include "runtime/input/bios_keyboard.h"
 #include "runtime/platform/threads.h"
 #include "runtime/screen/blend.h"
 #include "runtime/screen/fill.h"
@@ -23,9 +27,10 @@
 
 namespace {
 
+// Read the way PEEK and the x86 interpreter read it.
 uint32_t read_ticks() {
-    return uint32_t(emu_load8(bios_tick_count)) | uint32_t(emu_load8(bios_tick_count + 1)) << 8 |
-           uint32_t(emu_load8(bios_tick_count + 2)) << 16;
+    return uint32_t(emu_read8(bios_tick_count)) | uint32_t(emu_read8(bios_tick_count + 1)) << 8 |
+           uint32_t(emu_read8(bios_tick_count + 2)) << 16;
 }
 
 // Waits the way INPUT waits for a key: parks as soon as the exit sequence asks it to.
@@ -118,6 +123,28 @@ void frame_wake_program() {
     park_program_thread();
 }
 
+// Waits for a key the way INPUT does on a text page for 1.5 s, then reports how the timer thread
+// spent that time: rests begun, blink offers counted (the cadence must not change), frames built,
+// and how far the tick count read right after the wait is from the clock.
+void key_wait_program() {
+    const uint32_t rests_before = idle_rests.load();
+    const uint32_t offers_before = blink_counter.load();
+    const uint64_t builds_before = last_built_serial.load();
+    const int64_t t0 = clock_ms();
+    while (clock_ms() - t0 < 1500)
+        key_queue_wait(100);
+    const uint32_t rests = idle_rests.load() - rests_before;
+    const uint32_t offers = blink_counter.load() - offers_before;
+    const uint64_t builds = last_built_serial.load() - builds_before;
+    const int64_t lag = int64_t(ticks_for_time_of_day(time_of_day_ms())) - int64_t(read_ticks());
+    printf("rests=%u offers_per_1500ms=%u builds_per_1500ms=%u tick_lag=%d\n", rests, offers,
+           unsigned(builds), int(lag));
+    fflush(stdout);
+    exit_requested.store(1);
+    timer_nudge();
+    park_program_thread();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +156,8 @@ int main(int argc, char** argv) {
     const char* mode = getenv("PROBE_MODE");
     if (mode && strcmp(mode, "frame_wake") == 0) {
         runtime_start_threads(frame_wake_program);
+    } else if (mode && strcmp(mode, "key_wait") == 0) {
+        runtime_start_threads(key_wait_program);
     } else if (mode && strcmp(mode, "close") == 0) {
         // The window's close button, pressed while the program waits.
         runtime_start_threads(waiting_program);

@@ -206,6 +206,18 @@ const accepted_case accepted[] = {
      "return str_make_temporary(kv_result);"},
     {"DEF FNSQ (X) = X * X\nPRINT FNSQ(3)\n", "fn_fnsq(float(int16_t(3)))"},
     {"SUB S\nSHARED T\nT = 1\nEND SUB\n", "g_t__s = float(int16_t(1));"},
+    // A string argument that names no variable is held for the call; a fixed-length one goes as
+    // a copy written back afterwards; arguments with side effects are taken in order.
+    {"SUB S (A$)\nEND SUB\nS \"x\" + \"y\"\n", "su_s(kv_str_arg(str_concat("},
+    {"SUB S (A$)\nEND SUB\nX$ = \"\": S (X$)\n", "su_s(kv_str_arg(g_x__z))"},
+    {"SUB S (A$)\nEND SUB\nDIM F AS STRING * 4\nS F\n", "kv_fixed_ref(g_f__z_bytes, 4).arg()"},
+    {"FUNCTION G%\nEND FUNCTION\nSUB S (A%, B%)\nEND SUB\nX% = 1: S X%, G%\n",
+     "kv_call_in_order(su_s, std::tuple{"},
+    {"FUNCTION G%\nEND FUNCTION\nX% = 1: PRINT LEFT$(STR$(X%), G%)\n",
+     "kv_call_in_order([](auto kv_a1, auto kv_a2)"},
+    {"REDIM A(3): REDIM PRESERVE A(5)\n", "array_redim_preserve(ga_a__s"},
+    {"PRESERVE = 2: REDIM PRESERVE(PRESERVE)\n", "array_redim(ga_preserve__s"},
+    {"CONST T$ = \"ab\"\nPRINT T$; T\n", "kv_print(kv_lit(\"ab\", 2));"},
     // The old dialect: ? for PRINT, THEN with a line number, DATA with quoted commas.
     {"10 ? \"HI\"\n", "kv_lit(\"HI\", 2)"},
     {"10 IF X THEN 10\n", "goto ln_10;"},

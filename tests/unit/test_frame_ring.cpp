@@ -14,6 +14,7 @@
 #include "test_invariant.h"
 // After gtest: Xlib defines None.
 #include "runtime/platform/x11_window.h"
+#include "runtime/display/hgc_queue.h"
 
 namespace {
 
@@ -173,6 +174,8 @@ TEST_F(FrameTest, BuilderThreadBesideScreenChanges) {
 }
 
 TEST_F(FrameTest, APublishedFrameEndsTheMainLoopWaitAndADroppedOneDoesNot) {
+    // Hardware commands that earlier tests queued and no renderer drew would wake it too.
+    hgc_last_processed.store(hgc_last.load());
     while (window_wait_for_events(0)) {
         // Frames published by earlier tests left their wake behind.
     }

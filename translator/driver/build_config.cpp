@@ -56,6 +56,8 @@ bool parse_build_config(const std::string& text, const std::string& base_folder,
             config->prelude = resolve(value, base_folder);
         } else if (key == "library") {
             config->library = resolve(value, base_folder);
+        } else if (key == "large") {
+            config->large_flags.push_back(value);
         } else if (key == "link") {
             config->link_flags.push_back(value);
         } else {
@@ -69,6 +71,26 @@ bool parse_build_config(const std::string& text, const std::string& base_folder,
     }
     config->identity = text;
     return true;
+}
+
+build_config large_program_config(const build_config& config) {
+    build_config large = config;
+    if (config.large_flags.empty()) return large;
+    large.compile_flags.clear();
+    for (const std::string& flag : config.compile_flags)
+        if (flag.compare(0, 2, "-O") != 0) large.compile_flags.push_back(flag);
+    for (const std::string& flag : config.large_flags)
+        large.compile_flags.push_back(flag);
+    if (!config.prelude.empty()) {
+        const size_t dot = config.prelude.rfind('.');
+        const size_t slash = config.prelude.rfind('/');
+        const bool has_extension =
+            dot != std::string::npos && (slash == std::string::npos || dot > slash);
+        large.prelude = has_extension
+                            ? config.prelude.substr(0, dot) + "_large" + config.prelude.substr(dot)
+                            : config.prelude + "_large";
+    }
+    return large;
 }
 
 bool load_build_config(build_config* config, std::string* error) {

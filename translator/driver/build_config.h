@@ -21,8 +21,16 @@ struct build_config {
     std::string prelude;                    // absolute; its precompiled form is prelude + ".gch"
     std::string library;                    // the runtime's static library, absolute
     std::vector<std::string> link_flags;    // libraries and options after the program
-    std::string identity;                   // the file's own text: part of every build stamp
+    // A large program's optimisation, in place of compile's -O options: most of its code runs
+    // once, and the compiler's time, not the code's speed, is what its user waits for. Its
+    // precompiled header is a second one (large_prelude), made with these options.
+    std::vector<std::string> large_flags;
+    std::string identity; // the file's own text: part of every build stamp
 };
+
+// The options of a large program's compilation, and the prelude whose precompiled form matches
+// them (beside the prelude, "_large" added to its name); "" when the conf has no prelude.
+build_config large_program_config(const build_config& config);
 
 // The folder of the running executable (from /proc/self/exe), without a trailing '/'.
 std::string executable_folder();

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -34,7 +35,9 @@ const char usage_text[] =
     "               from, where the chaining program looks for it\n"
     "  --console    a console program: PRINT and INPUT on the terminal, no window\n"
     "  -I FOLDER    look for $INCLUDE files there too (after the source's folder)\n"
-    "  -v           show the compiler's command and the time it took\n";
+    "  -v           show the compiler's command and the time it took\n"
+    "  --parts N    lay out the module's code as C++ functions of N statements (kvarn does\n"
+    "               so by itself for large programs; this is for testing the layout)\n";
 
 enum class mode { build, run, emit_cpp, make_pch };
 
@@ -43,6 +46,7 @@ struct command_line {
     bool chain = false;
     bool console = false;
     bool verbose = false;
+    int32_t part_statements = 0;
     std::string output;
     std::string source;
     std::vector<std::string> include_dirs;
@@ -80,6 +84,14 @@ bool parse_command_line(int argc, char** argv, command_line* cl, int* status) {
             cl->console = true;
         } else if (a == "-v") {
             cl->verbose = true;
+        } else if (a == "--parts") {
+            const long n = i + 1 < argc ? std::strtol(argv[i + 1], nullptr, 10) : 0;
+            if (n < 1 || n > 1000000) {
+                *status = usage_error("--parts needs a number of statements from 1 to 1000000");
+                return false;
+            }
+            cl->part_statements = int32_t(n);
+            ++i;
         } else if (a == "-o" || a == "-I") {
             if (i + 1 >= argc) {
                 *status = usage_error((a + " needs a value").c_str());
@@ -169,7 +181,17 @@ int main(int argc, char** argv) {
         return exit_usage;
     }
     if (cl.what == mode::make_pch) {
-        if (make_precompiled_header(config, cl.verbose, &problem)) return 0;
+        // The header for large programs is the same text, precompiled with their options.
+        const build_config large = large_program_config(config);
+        std::string text;
+        bool made = make_precompiled_header(config, cl.verbose, &problem);
+        if (made && large.prelude != config.prelude) {
+            made =
+                read_file(config.prelude, &text) && write_file_replacing(large.prelude, text, 0644);
+            if (!made) problem = "cannot write " + large.prelude + ": " + std::strerror(errno);
+            made = made && make_precompiled_header(large, cl.verbose, &problem);
+        }
+        if (made) return 0;
         std::fprintf(stderr, "kvarn: %s\n", problem.c_str());
         return exit_usage;
     }
@@ -184,6 +206,7 @@ int main(int argc, char** argv) {
     translate_options options;
     options.console_only = cl.console;
     options.include_dirs = cl.include_dirs;
+    options.part_statements = cl.part_statements;
     const translate_result translation = translate_program(find_ignoring_case(cl.source), options);
     std::fputs(translation.diagnostics.c_str(), stderr);
     if (!translation.ok) return exit_refused;
@@ -203,7 +226,8 @@ int main(int argc, char** argv) {
         return run_program(output, cl.program_arguments);
 
     const build_result built =
-        build_program(config, translation.cpp, program_name(cl.source), output, cl.verbose);
+        build_program(translation.large ? large_program_config(config) : config, translation.cpp,
+                      program_name(cl.source), output, cl.verbose);
     switch (built.status) {
     case build_status::built:
         break;
