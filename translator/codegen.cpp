@@ -1135,13 +1135,17 @@ struct generator {
             vt t = param_type(pm);
             value v = expression(args[i]);
             impure[i] = v.impure;
+            // An element goes by reference with its array pinned for the call.
+            const std::string pin = v.lvalue && !a.parenthesized ? element_array(args[i]) : "";
+            const std::string pin_open = pin.empty() ? "" : "kv_pin(" + pin + ").ptr(";
+            const std::string pin_close = pin.empty() ? "" : ")";
             if (t == vt::user || v.t == vt::user) {
                 // A record goes by reference only: the procedure works on the caller's record.
                 if (t != v.t || v.type_index != param_type_index(pm) || !v.lvalue) {
                     error(a.pos, "Parameter type mismatch");
                     out += "nullptr";
                 } else {
-                    out += "&" + v.c;
+                    out += pin_open + "&" + v.c + pin_close;
                 }
                 continue;
             }
@@ -1152,10 +1156,10 @@ struct generator {
                 } else if (pm.by_value) {
                     out += v.c;
                 } else if (v.lvalue && !a.parenthesized && v.fixed_len > 0 && !v.bytes.empty()) {
-                    out +=
-                        "kv_fixed_ref(" + v.bytes + ", " + std::to_string(v.fixed_len) + ").arg()";
+                    out += "kv_fixed_ref(" + pin_open + v.bytes + pin_close + ", " +
+                           std::to_string(v.fixed_len) + ").arg()";
                 } else if (v.lvalue && !a.parenthesized) {
-                    out += v.c;
+                    out += pin_open + v.c + pin_close;
                 } else {
                     out += "kv_str_arg(" + v.c + ")";
                 }
@@ -1170,13 +1174,25 @@ struct generator {
                 out += convert(v, t, a.pos);
             } else if (v.lvalue && !a.parenthesized) {
                 if (v.t != t) error(a.pos, "Parameter type mismatch");
-                out += "&" + v.c;
+                out += pin_open + "&" + v.c + pin_close;
             } else {
                 out += "kv_addr(" + cpp_type(t) + "(" + convert(v, t, a.pos) + "))";
             }
         }
         if (ordered) *ordered = order_matters(args, impure);
         return out;
+    }
+
+    // The array (its C++ name) whose element an argument names, through any record fields;
+    // "" for anything else.
+    std::string element_array(int32_t id) {
+        const expr* e = &prog.exprs[size_t(id)];
+        while (e->kind == ek::member && !e->args.empty())
+            e = &prog.exprs[size_t(e->args[0])];
+        if (e->kind != ek::name || !e->has_parens || e->args.empty()) return "";
+        int32_t s = array_symbol(*e, -1, false);
+        if (s < 0 || syms[size_t(s)].kind != sym_kind::array) return "";
+        return syms[size_t(s)].cpp;
     }
 
     vt param_type(const param& pm) const {
@@ -2112,6 +2128,9 @@ struct generator {
                 type_index = syms[size_t(here.at(key))].type_index;
             }
             int32_t existing = here.count(key) ? here.at(key) : -1;
+            // REDIM in a procedure names the module's array when that one is shared.
+            if (existing < 0 && s.kind == sk::redim && d.is_array && cur != 0)
+                existing = shared_array(d, declared_as, key, t, fixed, type_index);
             if (!d.is_array) {
                 if (existing >= 0 ||
                     (declared_as && (here.count(d.name + std::string(1, type_char(t))) ||
@@ -2127,6 +2146,26 @@ struct generator {
             text += array_declaration(s, d, t, declared_as, fixed, type_index, existing);
         }
         if (!text.empty()) framed(s, text);
+    }
+
+    // The module's shared array a REDIM in a procedure names, with its key, type and element
+    // shape; -1 when there is none (the REDIM then makes a local array).
+    int32_t shared_array(const declaration& d, bool declared_as, std::string& key, vt& t,
+                         int32_t& fixed, int32_t& type_index) const {
+        const auto& module = scopes[0];
+        std::string k = key;
+        if (!declared_as && !d.suffix && module.count(d.name + "() ")) k = d.name + "() ";
+        auto it = module.find(k);
+        if (it == module.end()) return -1;
+        const symbol& sym = syms[size_t(it->second)];
+        if (sym.kind != sym_kind::array || !sym.shared) return -1;
+        if (k != key) {
+            t = sym.type;
+            fixed = sym.fixed_len;
+            type_index = sym.type_index;
+        }
+        key = k;
+        return it->second;
     }
 
     // COMMON [SHARED] var, var(), ...: module-level variables whose values CHAIN hands to the

@@ -159,9 +159,18 @@ void array_dim(rt_array& a, int dims, const int32_t* lower, const int32_t* upper
     allocate(a, dims, lower, upper);
 }
 
+void array_pin(rt_array& a) {
+    a.pins++;
+}
+
+void array_unpin(rt_array& a) {
+    rt_invariant(a.pins > 0);
+    a.pins--;
+}
+
 void array_redim(rt_array& a, int dims, const int32_t* lower, const int32_t* upper) {
     if (pending_error.load() != 0) return;
-    if (!a.dynamic) {
+    if (!a.dynamic || a.pins > 0) {
         raise_error(language_errors::duplicate_definition);
         return;
     }
@@ -172,7 +181,7 @@ void array_redim(rt_array& a, int dims, const int32_t* lower, const int32_t* upp
 
 void array_redim_preserve(rt_array& a, int dims, const int32_t* lower, const int32_t* upper) {
     if (pending_error.load() != 0) return;
-    if (!a.dynamic) {
+    if (!a.dynamic || a.pins > 0) {
         raise_error(language_errors::duplicate_definition);
         return;
     }
@@ -204,6 +213,10 @@ void array_redim_preserve(rt_array& a, int dims, const int32_t* lower, const int
 
 void array_erase(rt_array& a) {
     if (pending_error.load() != 0) return;
+    if (a.dynamic && a.pins > 0) {
+        raise_error(language_errors::duplicate_definition);
+        return;
+    }
     if (a.dynamic) {
         drop_storage(a);
     } else if (a.data) {

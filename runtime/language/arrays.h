@@ -49,6 +49,9 @@ struct rt_array {
     int32_t upper[array_max_dims];
     int64_t extent[array_max_dims]; // 0 beyond dims and while not dimensioned
     int64_t stride[array_max_dims]; // elements between neighbours of dimension k
+    // Calls running with one of the elements passed by reference: while any does, the storage
+    // may not be freed or moved (REDIM and ERASE of a dynamic array are error 10).
+    int32_t pins;
 };
 
 // OPTION BASE: the lower bound DIM uses for a dimension given only its upper bound (0 or 1).
@@ -71,6 +74,9 @@ void array_redim(rt_array& a, int dims, const int32_t* lower, const int32_t* upp
 // elements beyond the new size are released, new ones are zero. An array without storage is
 // simply dimensioned; one that cannot get its new storage keeps the old.
 void array_redim_preserve(rt_array& a, int dims, const int32_t* lower, const int32_t* upper);
+// An element passed by reference keeps its array's storage in place until the call is over.
+void array_pin(rt_array& a);
+void array_unpin(rt_array& a);
 // ERASE: a static array is cleared (numbers 0, strings released to empty, records zeroed); a
 // dynamic one loses its storage and must be dimensioned again before use.
 void array_erase(rt_array& a);

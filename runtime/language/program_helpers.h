@@ -366,6 +366,17 @@ struct kv_fixed_ref {
     rt_str* arg() const { return copy; }
 };
 
+// An array element passed by reference: the array's storage stays where it is until the
+// expression holding the call ends (this object is one of its temporaries).
+struct kv_pin {
+    rt_array& array;
+    explicit kv_pin(rt_array& a) : array(a) { array_pin(array); }
+    ~kv_pin() { array_unpin(array); }
+    kv_pin(const kv_pin&) = delete;
+    kv_pin& operator=(const kv_pin&) = delete;
+    template <class T> T* ptr(T* element) const { return element; }
+};
+
 // A call whose arguments must be taken left to right (one of them has side effects): they are
 // gathered in a braced list, which C++ evaluates in order, then handed to the callee.
 template <class F, class... A> inline decltype(auto) kv_call_in_order(F f, std::tuple<A...> args) {

@@ -164,7 +164,7 @@ const accepted_case accepted[] = {
     {"SUB S\nDIM A(5)\nEND SUB\n", "array_release(la_a__s);"},
     {"SUB S STATIC\nDIM A(5)\nEND SUB\n", "if (la_a__s.count == 0) { const int32_t"},
     {"SUB S (A() AS INTEGER)\nEND SUB\nDIM B%(4)\nS B%()\n", "su_s(ga_b__i)"},
-    {"SUB S (X%)\nEND SUB\nDIM B%(4)\nS B%(2)\n", "su_s(&(*arr_int(ga_b__i, "},
+    {"SUB S (X%)\nEND SUB\nDIM B%(4)\nS B%(2)\n", "su_s(kv_pin(ga_b__i).ptr(&(*arr_int(ga_b__i, "},
     {"DIM A(5)\nPRINT UBOUND(A), LBOUND(A, 1)\n", "array_ubound(ga_a__s, 1)"},
     // Records: a struct in memory, packed little-endian bytes in files, passed by reference.
     {"TYPE T\nA AS INTEGER\nS AS STRING * 3\nEND TYPE\nDIM P AS T\nP.S = \"x\"\n",
@@ -217,6 +217,8 @@ const accepted_case accepted[] = {
      "kv_call_in_order([](auto kv_a1, auto kv_a2)"},
     {"REDIM A(3): REDIM PRESERVE A(5)\n", "array_redim_preserve(ga_a__s"},
     {"PRESERVE = 2: REDIM PRESERVE(PRESERVE)\n", "array_redim(ga_preserve__s"},
+    // REDIM in a SUB names the module's shared array, not a local one.
+    {"DIM SHARED A(5)\nSUB S\nREDIM A(9)\nEND SUB\n", "array_redim(ga_a__s, 1,"},
     {"CONST T$ = \"ab\"\nPRINT T$; T\n", "kv_print(kv_lit(\"ab\", 2));"},
     // The old dialect: ? for PRINT, THEN with a line number, DATA with quoted commas.
     {"10 ? \"HI\"\n", "kv_lit(\"HI\", 2)"},
