@@ -54,6 +54,26 @@ TEST(ModuleLayout, OnlyALargeModuleIsCutAndItsVariablesMoveToFileScope) {
     EXPECT_NE(large.find("\nvoid kv_module(int32_t entry) {"), std::string::npos);
 }
 
+TEST(ModuleLayout, ALargeProgramIsMarkedForAShortCompile) {
+    auto large = [](const std::string& text) {
+        translate_result r = translate_text("T.BAS", text, translate_options{});
+        EXPECT_TRUE(r.ok) << r.diagnostics;
+        return r.large;
+    };
+    EXPECT_FALSE(large(numbered(100, "S = S + 1")));
+    EXPECT_TRUE(large(numbered(1000, "S = S + 1")));
+    // Many statements in procedures: the module stays one function, the build is a large one's.
+    std::string procedures;
+    for (int k = 0; k < 30; k++) {
+        procedures += "SUB Work" + std::to_string(k) + " (n AS INTEGER)\n";
+        for (int i = 0; i < 20; i++)
+            procedures += "    n = n + 1\n";
+        procedures += "END SUB\n";
+    }
+    EXPECT_TRUE(large("Work0 1\n" + procedures));
+    EXPECT_EQ(parts_in(cpp_of("Work0 1\n" + procedures)), 0);
+}
+
 TEST(ModuleLayout, BlocksAndLoopsStayInOnePart) {
     // Every statement may start a part, but not inside a FOR, a WHILE or a block IF.
     std::string text = "5 FOR I = 1 TO 3\n";
