@@ -9,6 +9,7 @@
 #include "translator/runtime_interface.h"
 #include "translator/symbols.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -2934,6 +2935,8 @@ struct generator {
         const int32_t split_above =
             options.part_statements > 0 ? part_statements : default_split_above;
         split_module = module_statements > split_above;
+        // The trampoline's table numbers parts in 16 bits: a huge module gets larger parts.
+        part_statements = std::max(part_statements, module_statements / 60000 + 1);
         int32_t statements = module_statements;
         for (size_t i = 1; i < prog.procs.size(); i++)
             for (int32_t s : prog.procs[i].body)

@@ -122,6 +122,13 @@ TEST(ModuleLayout, RefusesTextItCannotCutSafely) {
     in.cases = {dispatch_case{1, false}, dispatch_case{2, false}};
     EXPECT_TRUE(lay_out_module_parts(in, &out));
     EXPECT_NE(out.find("case 1: goto s_1;"), std::string::npos);
+
+    module_parts many; // more parts than the trampoline's table can number
+    for (size_t i = 0; i < 0x10000; i++) {
+        if (i > 0) many.cuts.push_back(many.body.size());
+        many.body += "    x = 1;\n";
+    }
+    EXPECT_FALSE(lay_out_module_parts(many, &out));
 }
 
 } // namespace
