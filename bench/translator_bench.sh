@@ -5,8 +5,9 @@
 #   strings  bench/basic/strings.bas  concatenation and MID$ (goal: within 3x of C++)
 #   mandel   bench/basic/mandel.bas   SCREEN 13 Mandelbrot with PSET
 # and the time from kvarn to a running 1,000-line program (generated here; goal under 5 s), for
-# the optimisation kvarn uses and for the others it could use (-O0, -O1, -O2), with the sieve's
-# speed at each.
+# the optimisations kvarn could use (-O0, -O1, -Og, -O2), with the sieve's speed at each; then, as
+# kvarn is configured (-O1, and the conf's "large" options for a large program), the 1,000-line
+# program, one of 2,000 lines and a 1,000-line program of SUBs, FUNCTIONs and blocks.
 #
 #   bench/translator_bench.sh [BUILD_DIR]     (default build/plain; needs kvarn_ready built)
 #
@@ -131,32 +132,20 @@ awk 'BEGIN {
     print "9985 SLEEP: SYSTEM"
     print "9990 T = T + 1: RETURN"
 }' >"$work/BIG.BAS"
-echo
-echo "1,000-line program ($(wc -l <"$work/BIG.BAS") lines): kvarn --run until its window is up, CPU of the whole run, and the sieve at that optimisation"
-printf '%-6s %12s %12s %16s\n' flags "elapsed s" "CPU s" "sieve s/rep"
-current=$(sed -n 's/^compile \(-O[0-9sg]*\)$/\1/p' "$conf")
-for level in -O0 -O1 -O2; do
-    private="$work/kvarn$level"
-    mkdir -p "$private"
-    cp "$kvarn" "$private/kvarn"
-    sed "s/^compile -O[0-9sg]*\$/compile $level/" "$conf" >"$private/kvarn.conf"
-    # Another optimisation than the precompiled header's: make the header for it first.
-    if [ "$level" != "$current" ]; then
-        sed -i "s#^prelude .*#prelude $private/kvarn_prelude.h#" "$private/kvarn.conf"
-        cp "$build_dir/translator/pch/kvarn_prelude.h" "$private/"
-        "$private/kvarn" --make-pch
-    fi
-    cp "$work/BIG.BAS" "$private/BIG.BAS"
-    # Until its window is up: kvarn, the compiler and the program's start.
+# big_line PROGRAM KVARN LABEL SIEVE: kvarn --run of PROGRAM until its window is up (elapsed), the
+# CPU of the whole run (kvarn, the compiler, the program) and, when SIEVE is set, the sieve built
+# by the same kvarn.
+big_line() {
+    local bas="$1" private_kvarn="$2" label="$3" start end big w cpu elapsed sieve=""
     start=$(date +%s.%N)
-    /usr/bin/time -f "%U %S" -o "$work/time" "$private/kvarn" --run "$private/BIG.BAS" \
+    /usr/bin/time -f "%U %S" -o "$work/time" "$private_kvarn" --run "$bas" \
         </dev/null >/dev/null 2>"$work/big.err" &
     big=$!
     if ! w=$(timeout 600 xdotool search --sync --onlyvisible --classname '^rt_window$' 2>/dev/null | head -n 1); then
-        echo "kvarn $level: no window:"
+        echo "$label: no window:"
         head -n 5 "$work/big.err"
         kill "$big" 2>/dev/null || true
-        continue
+        return 0
     fi
     end=$(date +%s.%N)
     while kill -0 "$big" 2>/dev/null; do
@@ -167,13 +156,108 @@ for level in -O0 -O1 -O2; do
     # /usr/bin/time counts kvarn and the compiler (waited-for children) and the program.
     cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$work/time")
     elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-    with_reps bench/basic/sieve.bas 5000 "$private/sieve.bas"
-    sieve="refused"
-    if "$private/kvarn" "$private/sieve.bas" 2>/dev/null; then
-        t=$(program_seconds "$private/sieve") && sieve=$(per_rep "$t" "$empty_ours" 5000)
+    if [ -n "$4" ]; then
+        with_reps bench/basic/sieve.bas 5000 "$(dirname "$bas")/sieve.bas"
+        sieve="refused"
+        if "$private_kvarn" "$(dirname "$bas")/sieve.bas" 2>/dev/null; then
+            t=$(program_seconds "$(dirname "$bas")/sieve") && sieve=$(per_rep "$t" "$empty_ours" 5000)
+        fi
     fi
-    mark=""
-    [ "$level" != "$current" ] || mark="  (kvarn's)"
-    printf '%-6s %12s %12s %16s%s\n' "$level" "$elapsed" "$cpu" "$sieve" "$mark"
+    printf '%-22s %12s %12s %16s\n' "$label" "$elapsed" "$cpu" "$sieve"
+}
+
+echo
+echo "1,000-line program ($(wc -l <"$work/BIG.BAS") lines): kvarn --run until its window is up, CPU of the whole run, and the sieve at that optimisation"
+printf '%-22s %12s %12s %16s\n' flags "elapsed s" "CPU s" "sieve s/rep"
+current=$(sed -n 's/^compile \(-O[0-9sg]*\)$/\1/p' "$conf")
+for level in -O0 -O1 -Og -O2; do
+    private="$work/kvarn$level"
+    mkdir -p "$private"
+    cp "$kvarn" "$private/kvarn"
+    # Every program at this level, large ones too.
+    sed -e "s/^compile -O[0-9sg]*\$/compile $level/" -e "s/^large -O[0-9sg]*\$/large $level/" \
+        "$conf" >"$private/kvarn.conf"
+    # Its own precompiled headers, made with its options.
+    sed -i "s#^prelude .*#prelude $private/kvarn_prelude.h#" "$private/kvarn.conf"
+    cp "$build_dir/translator/pch/kvarn_prelude.h" "$private/"
+    "$private/kvarn" --make-pch
+    cp "$work/BIG.BAS" "$private/BIG.BAS"
+    big_line "$private/BIG.BAS" "$private/kvarn" "$level" sieve
+done
+
+# The same program, one twice its size and a structured one, as kvarn is configured.
+awk 'BEGIN {
+    n = 10
+    print n " REM generated: a 2,000-line program"; n += 10
+    for (g = 0; n < 19900; g++) {
+        print n " A" g " = " g " * 3 + 1"; n += 10
+        print n " B" g "$ = \"line \" + STR$(A" g ")"; n += 10
+        print n " FOR I = 1 TO 3: S = S + A" g " * I: NEXT I"; n += 10
+        print n " IF S > 1E+30 THEN S = 0 ELSE S = S + 1"; n += 10
+        print n " IF A" g " MOD 50 = 0 THEN PRINT B" g "$; S"; n += 10
+        print n " GOSUB 19990"; n += 10
+    }
+    while (n < 19980) { print n " S = S - 1"; n += 10 }
+    print "19985 SLEEP: SYSTEM"
+    print "19990 T = T + 1: RETURN"
+}' >"$work/BIG2000.BAS"
+# SUBs with SELECT CASE, DO and FOR; FUNCTIONs with WHILE; a module of FOR and block IF.
+awk 'BEGIN {
+    subs = 28
+    print "REM generated: a 1,000-line program of SUBs, FUNCTIONs and blocks"
+    for (k = 0; k < subs; k++) print "DECLARE SUB Work" k " (n AS INTEGER)"
+    for (k = 0; k < subs; k++) print "DECLARE FUNCTION Score" k "! (x AS SINGLE)"
+    print "DIM SHARED total AS SINGLE, count AS INTEGER"
+    for (k = 0; k < subs; k++) {
+        print "FOR i% = 1 TO 3"
+        print "    IF i% MOD 2 = 0 THEN"
+        print "        Work" k " i%"
+        print "    ELSE"
+        print "        total = total + Score" k "(CSNG(i%))"
+        print "    END IF"
+        print "NEXT i%"
+    }
+    print "PRINT \"total\"; total; count"
+    print "SLEEP"
+    print "SYSTEM"
+    print ""
+    for (k = 0; k < subs; k++) {
+        print "SUB Work" k " (n AS INTEGER)"
+        print "    DIM a(10) AS INTEGER"
+        print "    FOR j% = 1 TO n"
+        print "        SELECT CASE j%"
+        print "        CASE 1"
+        print "            a(j%) = a(j%) + " k
+        print "        CASE 2, 3"
+        print "            a(j%) = a(j%) - 1"
+        print "        CASE ELSE"
+        print "            count = count + 1"
+        print "        END SELECT"
+        print "    NEXT j%"
+        print "    DO WHILE n > 0"
+        print "        n = n - 1"
+        print "        count = count + 1"
+        print "    LOOP"
+        print "    IF count > 1000 THEN count = 0"
+        print "END SUB"
+        print ""
+        print "FUNCTION Score" k "! (x AS SINGLE)"
+        print "    s! = 0"
+        print "    WHILE x > 0"
+        print "        s! = s! + x * " k " / 3"
+        print "        x = x - 1"
+        print "    WEND"
+        print "    Score" k "! = s!"
+        print "END FUNCTION"
+        print ""
+    }
+}' >"$work/STRUCT.BAS"
+echo
+echo "as kvarn is configured ($current; large programs: $(sed -n 's/^large //p' "$conf" | tr '\n' ' '))"
+printf '%-22s %12s %12s %16s\n' program "elapsed s" "CPU s" ""
+mkdir -p "$work/as_is"
+for program in BIG BIG2000 STRUCT; do
+    cp "$work/$program.BAS" "$work/as_is/"
+    big_line "$work/as_is/$program.BAS" "$kvarn" "$program ($(wc -l <"$work/$program.BAS") lines)" ""
 done
 echo "goal: under 5 s from kvarn to the running program"

@@ -9,6 +9,7 @@
 #include "translator/runtime_interface.h"
 #include "translator/symbols.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,9 @@ struct proc_info {
 // registers across its loops (bench/translator_bench.sh measures both).
 constexpr int32_t default_split_above = 200;
 constexpr int32_t default_part_statements = 30;
+// A program of more statements than this, procedures included, is built for a short compile
+// rather than the fastest code (kvarn.conf's "large" options).
+constexpr int32_t large_program_above = 400;
 
 struct loop_info {
     char kind; // 'F' FOR, 'D' DO, 'W' WHILE
@@ -188,6 +192,7 @@ struct generator {
     int32_t part_statements = 0;
     std::vector<size_t> module_cuts;
     bool laid_out_in_parts = false;
+    bool large_program = false;
     // COMMON: the statements in the program, those generated so far, and the table's entries in
     // the order of the statements (the C++ initialisers of the program's common_item table).
     int32_t common_statements = 0;
@@ -3151,6 +3156,13 @@ struct generator {
         const int32_t split_above =
             options.part_statements > 0 ? part_statements : default_split_above;
         split_module = module_statements > split_above;
+        // The trampoline's table numbers parts in 16 bits: a huge module gets larger parts.
+        part_statements = std::max(part_statements, module_statements / 60000 + 1);
+        int32_t statements = module_statements;
+        for (size_t i = 1; i < prog.procs.size(); i++)
+            for (int32_t s : prog.procs[i].body)
+                statements += statements_in(s);
+        large_program = statements > large_program_above;
         if (split_module) module_locals = false;
         for (const stmt& s : prog.stmts) {
             if (s.kind == sk::on_event || s.kind == sk::common) module_locals = false;
@@ -3260,6 +3272,6 @@ std::string generate_program(program& prog, const translate_options& options, di
                              bool* large) {
     generator g(prog, options, diags);
     std::string cpp = g.run();
-    if (large) *large = g.laid_out_in_parts;
+    if (large) *large = g.laid_out_in_parts || g.large_program;
     return cpp;
 }

@@ -16,6 +16,7 @@
 #include "translator/translate.h"
 
 // Returns the C++ text; reports errors into diags (the text is then incomplete).
-// large is set when the module's code was laid out in parts.
+// large is set for a program large enough to be built for a short compile (its module's code
+// laid out in parts, or many statements in its procedures).
 std::string generate_program(program& prog, const translate_options& options, diagnostics& diags,
                              bool* large = nullptr);

@@ -131,7 +131,8 @@ bool lay_out_module_parts(const module_parts& in, std::string* out) {
         from = cut;
     }
     pieces.emplace_back(in.body.data() + from, in.body.size() - from);
-    if (pieces.size() < 2) return false;
+    // The trampoline's table holds 1 + the part in 16 bits.
+    if (pieces.size() < 2 || pieces.size() >= 0xFFFF) return false;
 
     labels_of_parts labels;
     for (size_t p = 0; p < pieces.size(); p++) {

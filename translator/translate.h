@@ -22,7 +22,7 @@ struct translate_result {
     std::string cpp;         // the generated translation unit
     std::string diagnostics; // every message, one after another
     int error_count = 0;
-    bool large = false; // the module's code is laid out in several functions
+    bool large = false; // built for a short compile rather than the fastest code
 };
 
 translate_result translate_program(const std::string& source_path,

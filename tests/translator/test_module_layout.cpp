@@ -54,6 +54,26 @@ TEST(ModuleLayout, OnlyALargeModuleIsCutAndItsVariablesMoveToFileScope) {
     EXPECT_NE(large.find("\nvoid kv_module(int32_t entry) {"), std::string::npos);
 }
 
+TEST(ModuleLayout, ALargeProgramIsMarkedForAShortCompile) {
+    auto large = [](const std::string& text) {
+        translate_result r = translate_text("T.BAS", text, translate_options{});
+        EXPECT_TRUE(r.ok) << r.diagnostics;
+        return r.large;
+    };
+    EXPECT_FALSE(large(numbered(100, "S = S + 1")));
+    EXPECT_TRUE(large(numbered(1000, "S = S + 1")));
+    // Many statements in procedures: the module stays one function, the build is a large one's.
+    std::string procedures;
+    for (int k = 0; k < 30; k++) {
+        procedures += "SUB Work" + std::to_string(k) + " (n AS INTEGER)\n";
+        for (int i = 0; i < 20; i++)
+            procedures += "    n = n + 1\n";
+        procedures += "END SUB\n";
+    }
+    EXPECT_TRUE(large("Work0 1\n" + procedures));
+    EXPECT_EQ(parts_in(cpp_of("Work0 1\n" + procedures)), 0);
+}
+
 TEST(ModuleLayout, BlocksAndLoopsStayInOnePart) {
     // Every statement may start a part, but not inside a FOR, a WHILE or a block IF.
     std::string text = "5 FOR I = 1 TO 3\n";
@@ -102,6 +122,13 @@ TEST(ModuleLayout, RefusesTextItCannotCutSafely) {
     in.cases = {dispatch_case{1, false}, dispatch_case{2, false}};
     EXPECT_TRUE(lay_out_module_parts(in, &out));
     EXPECT_NE(out.find("case 1: goto s_1;"), std::string::npos);
+
+    module_parts many; // more parts than the trampoline's table can number
+    for (size_t i = 0; i < 0x10000; i++) {
+        if (i > 0) many.cuts.push_back(many.body.size());
+        many.body += "    x = 1;\n";
+    }
+    EXPECT_FALSE(lay_out_module_parts(many, &out));
 }
 
 } // namespace
