@@ -115,23 +115,27 @@ mandel 20 100 1 -
 EOF
 
 # ---- the 1,000-line program: from kvarn to running, at each optimisation ----
-# Line groups of assignments, arithmetic, a counted loop, a test and PRINT, with a GOSUB.
-awk 'BEGIN {
-    n = 10
-    print n " REM generated: a 1,000-line program"; n += 10
-    for (g = 0; n < 9900; g++) {
-        print n " A" g " = " g " * 3 + 1"; n += 10
-        print n " B" g "$ = \"line \" + STR$(A" g ")"; n += 10
-        print n " FOR I = 1 TO 3: S = S + A" g " * I: NEXT I"; n += 10
-        print n " IF S > 1E+30 THEN S = 0 ELSE S = S + 1"; n += 10
-        print n " IF A" g " MOD 50 = 0 THEN PRINT B" g "$; S"; n += 10
-        print n " GOSUB 9990"; n += 10
-    }
-    while (n < 9990) { print n " S = S - 1"; n += 10 }
-    # It waits for a key at its end, so its window is up long enough to be found.
-    print "9985 SLEEP: SYSTEM"
-    print "9990 T = T + 1: RETURN"
-}' >"$work/BIG.BAS"
+# numbered_listing LINES: a generated listing of about LINES lines: groups of assignments,
+# arithmetic, a counted loop, a test and PRINT, with a GOSUB. It waits for a key at its end, so
+# its window is up long enough to be found.
+numbered_listing() {
+    awk -v lines="$1" 'BEGIN {
+        last = lines * 10; n = 10
+        print n " REM generated: a " lines "-line program"; n += 10
+        for (g = 0; n < last - 100; g++) {
+            print n " A" g " = " g " * 3 + 1"; n += 10
+            print n " B" g "$ = \"line \" + STR$(A" g ")"; n += 10
+            print n " FOR I = 1 TO 3: S = S + A" g " * I: NEXT I"; n += 10
+            print n " IF S > 1E+30 THEN S = 0 ELSE S = S + 1"; n += 10
+            print n " IF A" g " MOD 50 = 0 THEN PRINT B" g "$; S"; n += 10
+            print n " GOSUB " (last - 10); n += 10
+        }
+        while (n < last - 10) { print n " S = S - 1"; n += 10 }
+        print (last - 15) " SLEEP: SYSTEM"
+        print (last - 10) " T = T + 1: RETURN"
+    }'
+}
+numbered_listing 1000 >"$work/BIG.BAS"
 # big_line PROGRAM KVARN LABEL SIEVE: kvarn --run of PROGRAM until its window is up (elapsed), the
 # CPU of the whole run (kvarn, the compiler, the program) and, when SIEVE is set, the sieve built
 # by the same kvarn.
@@ -186,21 +190,7 @@ for level in -O0 -O1 -Og -O2; do
 done
 
 # The same program, one twice its size and a structured one, as kvarn is configured.
-awk 'BEGIN {
-    n = 10
-    print n " REM generated: a 2,000-line program"; n += 10
-    for (g = 0; n < 19900; g++) {
-        print n " A" g " = " g " * 3 + 1"; n += 10
-        print n " B" g "$ = \"line \" + STR$(A" g ")"; n += 10
-        print n " FOR I = 1 TO 3: S = S + A" g " * I: NEXT I"; n += 10
-        print n " IF S > 1E+30 THEN S = 0 ELSE S = S + 1"; n += 10
-        print n " IF A" g " MOD 50 = 0 THEN PRINT B" g "$; S"; n += 10
-        print n " GOSUB 19990"; n += 10
-    }
-    while (n < 19980) { print n " S = S - 1"; n += 10 }
-    print "19985 SLEEP: SYSTEM"
-    print "19990 T = T + 1: RETURN"
-}' >"$work/BIG2000.BAS"
+numbered_listing 2000 >"$work/BIG2000.BAS"
 # SUBs with SELECT CASE, DO and FOR; FUNCTIONs with WHILE; a module of FOR and block IF.
 awk 'BEGIN {
     subs = 28
