@@ -13,6 +13,7 @@
 #include "runtime/files/file_errors.h"
 #include "runtime/files/file_table.h"
 #include "runtime/platform/child_process.h"
+#include "runtime/platform/console_io.h"
 #include "runtime/platform/file_io.h"
 #include "runtime/platform/private_file.h"
 #include "runtime/platform/process.h"
@@ -122,6 +123,8 @@ long start_program(launch& l, const char* folder, const char* name, handover& h)
     char path[path_capacity];
     if (!find_executable(folder, name, path, sizeof path)) return -1;
     if (!flush_all_files()) return -1;
+    // The started program writes to the same output: what this one printed goes first.
+    console_out_flush();
     char home[path_capacity];
     snprintf(home, sizeof home, "%s", path);
     char* slash = strrchr(home, '/');

@@ -39,6 +39,8 @@ void wait_for_full_screen(bool windowed) {
 // Starts the plan; the exit code when the form waits, 0 when it does not, 1 when nothing started.
 int64_t launch(const launch_plan& plan, shell_form form) {
     if (plan.path.empty() || !flush_all_files()) return failed_exit_code;
+    // The command may write to the same output: what the program printed goes first.
+    console_out_flush();
     std::vector<const char*> argv;
     for (const std::string& word : plan.argv)
         argv.push_back(word.c_str());
