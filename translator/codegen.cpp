@@ -2107,6 +2107,22 @@ struct generator {
         return compare(t.op, t.e1);
     }
 
+    // What DIM and COMMON both read from a declaration: its type (declared AS or implied by the
+    // name), its fixed length (0 for none) and the scope key it is known by. False when the
+    // fixed length is refused (the error is already reported).
+    bool declared_shape(const declaration& d, vt& t, bool& declared_as, int32_t& fixed,
+                        std::string& key) {
+        t = d.type != vt::none ? d.type : implicit_type(d.name, d.suffix);
+        declared_as = d.type != vt::none;
+        fixed = 0;
+        if (d.fixed_len >= 0) {
+            fixed = fixed_length(d.fixed_len);
+            if (fixed == 0) return false;
+        }
+        key = d.name + (d.is_array ? "()" : "") +
+              (declared_as ? std::string(" ") : std::string(1, type_char(t)));
+        return true;
+    }
     void dim_statement(const stmt& s) {
         std::string text;
         for (const declaration& d : s.decls) {
@@ -2115,15 +2131,11 @@ struct generator {
                 type_index = type_named(d.type_name, d.pos);
                 if (type_index < 0) continue;
             }
-            vt t = d.type != vt::none ? d.type : implicit_type(d.name, d.suffix);
-            bool declared_as = d.type != vt::none;
+            vt t = vt::none;
+            bool declared_as = false;
             int32_t fixed = 0;
-            if (d.fixed_len >= 0) {
-                fixed = fixed_length(d.fixed_len);
-                if (fixed == 0) continue;
-            }
-            std::string key = d.name + (d.is_array ? "()" : "") +
-                              (declared_as ? std::string(" ") : std::string(1, type_char(t)));
+            std::string key;
+            if (!declared_shape(d, t, declared_as, fixed, key)) continue;
             auto& here = scopes[size_t(cur)];
             // REDIM a(n) names the array declared AS a type before.
             if (d.is_array && !declared_as && !d.suffix && here.count(d.name + "() ")) {
@@ -2192,15 +2204,11 @@ struct generator {
                 error(d.pos, "Expected: ) (an array in COMMON is written without bounds)");
                 continue;
             }
-            vt t = d.type != vt::none ? d.type : implicit_type(d.name, d.suffix);
-            bool declared_as = d.type != vt::none;
+            vt t = vt::none;
+            bool declared_as = false;
             int32_t fixed = 0;
-            if (d.fixed_len >= 0) {
-                fixed = fixed_length(d.fixed_len);
-                if (fixed == 0) continue;
-            }
-            std::string key = d.name + (d.is_array ? "()" : "") +
-                              (declared_as ? std::string(" ") : std::string(1, type_char(t)));
+            std::string key;
+            if (!declared_shape(d, t, declared_as, fixed, key)) continue;
             auto& here = scopes[0];
             // A bare name is the variable declared AS a type before, as everywhere else.
             if (!declared_as && !d.suffix && here.count(d.name + (d.is_array ? "() " : " "))) {
