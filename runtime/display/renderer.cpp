@@ -30,18 +30,14 @@ std::atomic<int32_t> hardware1_layer_position{4};
 
 namespace {
 
-// The frame a render works with and whether it is new.
-struct frame_choice {
-    int32_t chosen; // slot, -1 none
-    bool is_new;
-};
-
 int32_t shown_slot() {
     int32_t shown = -1;
     for (int32_t i = 0; i < frame_slot_count; ++i)
         if (frame_ring[i].state.load(std::memory_order_acquire) == frame_shown) shown = i;
     return shown;
 }
+
+} // namespace
 
 frame_choice choose_frame() {
     const int32_t shown = shown_slot();
@@ -65,6 +61,8 @@ frame_choice choose_frame() {
     }
     return {best, true};
 }
+
+namespace {
 
 void draw_software_screen(int32_t slot, bool is_new, int32_t position) {
     const display_frame& frame = frame_ring[slot];

@@ -30,6 +30,14 @@ extern std::atomic<int32_t> gl_layer_position;
 extern std::atomic<int32_t> hardware1_layer_position;
 
 void render_frame();
+// The frame a render works with and whether it is new.
+struct frame_choice {
+    int32_t chosen; // slot, -1 none
+    bool is_new;
+};
+// Takes the newest ready frame for showing (freeing older ones) or keeps the one shown; main
+// thread, for whichever path draws the window.
+frame_choice choose_frame();
 // Program statement: layer codes 1 software screen, 2 hardware layer, 3 second hardware layer,
 // 4 the program's GL layer, 0 none. Repeated non-zero codes are error 5.
 void set_display_order(int32_t a, int32_t b, int32_t c, int32_t d);
