@@ -4,6 +4,10 @@
 // Main thread only, inside the display callback. A render is skipped when no frame period passed
 // and nothing about the window changed, so the many redisplay requests cost little. A frame's
 // pixels are uploaded once, when it is first shown; later renders of it reuse the texture.
+// A new frame that differs from the shown one in a few rows, while the window shows the software
+// screen alone at its own size, has just those rows put into the window by Xlib: a blinking
+// cursor or a typed character then costs no GL drawing at all (the texture catches up at the
+// next full render). A new frame equal to the shown one draws nothing.
 #pragma once
 
 #include <atomic>
@@ -20,6 +24,10 @@ extern int32_t shown_width;
 extern int32_t shown_height;
 // Number of frames uploaded since start (each new frame once).
 extern int64_t software_frame_uploads;
+// New frames shown without GL, read by tests: those whose changed rows were put straight into
+// the window, and those equal to the frame shown before (nothing drawn).
+extern std::atomic<int64_t> row_updates;
+extern std::atomic<int64_t> frames_unchanged;
 // Renders that drew and swapped (skipped ones are not counted); read by tests on other threads.
 extern std::atomic<int64_t> renders_drawn;
 
@@ -34,6 +42,10 @@ void render_frame();
 struct frame_choice {
     int32_t chosen; // slot, -1 none
     bool is_new;
+    // For a new frame of the same size as the one it replaces: the rows that differ (0 rows when
+    // none does); changed_rows is -1 when that is not known.
+    int32_t changed_first;
+    int32_t changed_rows;
 };
 // Takes the newest ready frame for showing (freeing older ones) or keeps the one shown; main
 // thread, for whichever path draws the window.

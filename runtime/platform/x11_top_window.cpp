@@ -35,6 +35,9 @@ bool can_put = false;
 int32_t width = 0;
 int32_t height = 0;
 Window child = 0;
+Display* child_display = nullptr;
+GC child_gc = nullptr;
+bool child_can_put = false;
 Atom wm_protocols = 0;
 Atom wm_delete_window = 0;
 bool full_screen = false;
@@ -165,6 +168,24 @@ void handle(const XEvent& event) {
     }
 }
 
+bool takes_frames(const Visual* v, int d) {
+    return v && v->c_class == TrueColor && (d == 24 || d == 32) && v->red_mask == 0xFF0000 &&
+           v->green_mask == 0xFF00 && v->blue_mask == 0xFF;
+}
+
+void put(Window target, GC target_gc, Visual* target_visual, int target_depth,
+         const uint32_t* pixels, int32_t w, int32_t first_row, int32_t rows) {
+    XImage* image = XCreateImage(display, target_visual, unsigned(target_depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)),
+                                 unsigned(w), unsigned(first_row + rows), 32, w * 4);
+    if (!image) return;
+    image->byte_order = LSBFirst;
+    XPutImage(display, target, target_gc, image, 0, first_row, 0, first_row, unsigned(w),
+              unsigned(rows));
+    image->data = nullptr; // the frame's pixels stay the frame ring's
+    XDestroyImage(image);
+}
+
 } // namespace
 
 extern "C" Window XCreateWindow(Display* on, Window parent, int x, int y, unsigned w, unsigned h,
@@ -197,9 +218,7 @@ void top_window_create(Display* on, int32_t w, int32_t h, const char* title, boo
     const int screen = DefaultScreen(display);
     visual = DefaultVisual(display, screen);
     depth = DefaultDepth(display, screen);
-    can_put = visual->c_class == TrueColor && (depth == 24 || depth == 32) &&
-              visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-              visual->blue_mask == 0xFF;
+    can_put = takes_frames(visual, depth);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.event_mask =
@@ -239,17 +258,24 @@ bool top_window_can_put() {
 
 void top_window_put(const uint32_t* pixels, int32_t w, int32_t h) {
     if (!top_window_can_put() || window_destroyed.load() != 0 || w <= 0 || h <= 0) return;
-    XImage* image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)),
-                                 unsigned(w), unsigned(h), 32, w * 4);
-    if (!image) return;
-    image->byte_order = LSBFirst;
-    XPutImage(display, window, gc, image, 0, 0, 0, 0, unsigned(w), unsigned(h));
-    image->data = nullptr; // the frame's pixels stay the frame ring's
-    XDestroyImage(image);
+    put(window, gc, visual, depth, pixels, w, 0, h);
     if (w < width) XClearArea(display, window, w, 0, unsigned(width - w), 0, False);
     if (h < height) XClearArea(display, window, 0, h, unsigned(w), 0, False);
     XFlush(display);
+}
+
+bool top_window_child_can_put() {
+    return child_can_put && window_destroyed.load() == 0;
+}
+
+void top_window_put_child_rows(const uint32_t* pixels, int32_t w, int32_t first_row, int32_t rows) {
+    if (!top_window_child_can_put() || w <= 0 || rows <= 0 || first_row < 0) return;
+    put(child, child_gc, visual, depth, pixels, w, first_row, rows);
+    XSync(display, False);
+}
+
+void top_window_sync_child() {
+    if (child_display) XSync(child_display, False);
 }
 
 void top_window_drain() {
@@ -270,13 +296,20 @@ void top_window_adopt_next(bool on) {
     adopt_next.store(on);
 }
 
-void top_window_attach_child(Display* child_display, Window made) {
+void top_window_attach_child(Display* made_on, Window made) {
     child = made;
+    child_display = made_on;
     // Keys left to propagate to the top-level window, where they are read wherever the pointer is.
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(child_display, made, &attributes))
+    if (XGetWindowAttributes(child_display, made, &attributes)) {
         XSelectInput(child_display, made,
                      attributes.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
+        // The GL visual may be another of the same depth: what counts is that its pixels are
+        // laid out as the default visual's.
+        child_can_put = can_put && attributes.depth == depth &&
+                        takes_frames(attributes.visual, attributes.depth);
+        if (child_can_put) child_gc = XCreateGC(display, made, 0, nullptr);
+    }
     // Searches by process find the top-level window alone.
     XDeleteProperty(child_display, made, XInternAtom(child_display, "_NET_WM_PID", False));
     XFlush(child_display);

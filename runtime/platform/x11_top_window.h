@@ -49,6 +49,17 @@ void top_window_adopt_next(bool on);
 // Records the child freeglut made (on its own connection) and takes its keys off it.
 void top_window_attach_child(Display* child_display, Window child);
 bool top_window_has_child();
+// Whether rows of a frame can be put straight into the GL window (its visual takes 0xAARRGGBB
+// pixels as they are).
+bool top_window_child_can_put();
+// Puts rows [first_row, first_row + rows) of a frame `width` pixels wide into the GL window at
+// the same place, and waits until the server has drawn them, so that a GL picture swapped later
+// always lands over them.
+void top_window_put_child_rows(const uint32_t* pixels, int32_t width, int32_t first_row,
+                               int32_t rows);
+// Waits until the server has carried out everything the GL window's connection sent (the last
+// swap), before rows are put over it.
+void top_window_sync_child();
 
 // Window calls, main thread.
 void top_window_resize(int32_t width, int32_t height);
