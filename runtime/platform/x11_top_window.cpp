@@ -152,14 +152,16 @@ void handle(const XEvent& event) {
         if (event.xexpose.window == window && child == 0 && event.xexpose.count == 0)
             hooks.exposed();
         break;
+    // Pointer events reach this window only where nothing covers it: before the child joined,
+    // even when read after it (the driver's load holds the loop up meanwhile).
     case ButtonPress:
     case ButtonRelease:
-        if (child == 0)
+        if (event.xbutton.window == window)
             hooks.button(int32_t(event.xbutton.button), event.type == ButtonPress, event.xbutton.x,
                          event.xbutton.y);
         break;
     case MotionNotify:
-        if (child == 0) hooks.moved(event.xmotion.x, event.xmotion.y);
+        if (event.xmotion.window == window) hooks.moved(event.xmotion.x, event.xmotion.y);
         break;
     case ConfigureNotify:
         if (event.xconfigure.window != window) break;
