@@ -92,11 +92,22 @@ void top_window_resized(int32_t width, int32_t height) {
     reshape_callback(width, height);
 }
 
+// Before GL the pointer over the top-level window goes where freeglut's callbacks send it, with
+// freeglut's button numbers and states.
+void top_window_button(int32_t x_button, bool pressed, int32_t x, int32_t y) {
+    if (x_button < 1) return;
+    mouse_button_callback(x_button - 1, pressed ? GLUT_DOWN : GLUT_UP, x, y);
+}
+
+void top_window_moved(int32_t x, int32_t y) {
+    mouse_motion_callback(x, y);
+}
+
 // The plain top-level window the user sees from the first frame on, on the connection start-up
 // holds (kept from now on: the window lives on it).
 void create_top_window() {
     window_layer_set_hooks({close_hook, expose_redraw});
-    top_window_set_hooks({top_window_resized, expose_redraw});
+    top_window_set_hooks({top_window_resized, expose_redraw, top_window_button, top_window_moved});
     char title[1024];
     window_title_copy(title, sizeof title);
     top_window_create(window_display_held(), window_width.load(), window_height.load(), title,

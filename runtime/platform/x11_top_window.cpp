@@ -23,7 +23,9 @@ namespace {
 
 void no_resize(int32_t, int32_t) {}
 void no_expose() {}
-top_window_hooks hooks{no_resize, no_expose};
+void no_button(int32_t, bool, int32_t, int32_t) {}
+void no_move(int32_t, int32_t) {}
+top_window_hooks hooks{no_resize, no_expose, no_button, no_move};
 
 // Main thread only.
 Display* display = nullptr;
@@ -150,6 +152,17 @@ void handle(const XEvent& event) {
         if (event.xexpose.window == window && child == 0 && event.xexpose.count == 0)
             hooks.exposed();
         break;
+    // Pointer events reach this window only where nothing covers it: before the child joined,
+    // even when read after it (the driver's load holds the loop up meanwhile).
+    case ButtonPress:
+    case ButtonRelease:
+        if (event.xbutton.window == window)
+            hooks.button(int32_t(event.xbutton.button), event.type == ButtonPress, event.xbutton.x,
+                         event.xbutton.y);
+        break;
+    case MotionNotify:
+        if (event.xmotion.window == window) hooks.moved(event.xmotion.x, event.xmotion.y);
+        break;
     case ConfigureNotify:
         if (event.xconfigure.window != window) break;
         if (event.xconfigure.width == width && event.xconfigure.height == height) break;
@@ -211,6 +224,8 @@ extern "C" Window XCreateWindow(Display* on, Window parent, int x, int y, unsign
 void top_window_set_hooks(const top_window_hooks& installed) {
     hooks.resized = installed.resized ? installed.resized : no_resize;
     hooks.exposed = installed.exposed ? installed.exposed : no_expose;
+    hooks.button = installed.button ? installed.button : no_button;
+    hooks.moved = installed.moved ? installed.moved : no_move;
 }
 
 void top_window_create(Display* on, int32_t w, int32_t h, const char* title, bool hidden) {
@@ -221,8 +236,9 @@ void top_window_create(Display* on, int32_t w, int32_t h, const char* title, boo
     can_put = takes_frames(visual, depth);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display, screen);
-    attributes.event_mask =
-        KeyPressMask | KeyReleaseMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | ExposureMask | StructureNotifyMask |
+                            FocusChangeMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask;
     width = w;
     height = h;
     window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, unsigned(w), unsigned(h), 0,

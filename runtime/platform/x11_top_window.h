@@ -17,11 +17,15 @@
 
 #include <cstdint>
 
-// What the top-level window reports before the GL child exists: its new client size (after
-// that, the child's own reshape reports it). Set before the window is made; main thread.
+// What the top-level window reports before the GL child exists: its new client size, and the
+// pointer's buttons (X's numbers, 1 left, 4 and 5 the wheel) and movement in window pixels; after
+// that the child covers the window and freeglut reports them. Set before the window is made;
+// main thread.
 struct top_window_hooks {
     void (*resized)(int32_t width, int32_t height);
     void (*exposed)();
+    void (*button)(int32_t x_button, bool pressed, int32_t x, int32_t y);
+    void (*moved)(int32_t x, int32_t y);
 };
 void top_window_set_hooks(const top_window_hooks& hooks);
 

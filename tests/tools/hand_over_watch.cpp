@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
     }
     if (first_ms < 0) {
         printf("the text never showed\n");
+        XCloseDisplay(d);
         return 1;
     }
     const Window child = child_of(d, w);
@@ -221,5 +222,6 @@ int main(int argc, char** argv) {
     printf("looks=%d child_joined=%d picture_kept=%d child_size=%ux%u window_size=%ux%u\n", looks,
            child ? 1 : 0, kept ? 1 : 0, cw, ch, ww, wh);
     printf("pid=%d\n", int(pid));
+    XCloseDisplay(d);
     return ok && child && kept && !child_at_first ? 0 : 1;
 }
