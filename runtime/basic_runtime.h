@@ -21,6 +21,8 @@
 #include "runtime/language/error_statements.h"
 #include "runtime/language/event_statements.h"
 #include "runtime/language/gosub.h"
+#include "runtime/language/line_trace.h"
+#include "runtime/language/program_restart.h"
 #include "runtime/language/varptr.h"
 
 // Screen, text, keyboard and mouse.

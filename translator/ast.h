@@ -98,6 +98,8 @@ enum class sk : uint8_t {
     chain,   // CHAIN: e[0] the program (and its arguments)
     nothing, // an empty statement (a lone ':' or a skipped declaration)
     clear,   // CLEAR: e: its size arguments (-1 for omitted)
+    run,     // RUN: targets[0] the line to start at, or e[0] the program to run, or neither
+    trace,   // TRON (flag 1) / TROFF (flag 0)
 };
 
 struct print_item {
@@ -211,4 +213,7 @@ struct program {
     // Some line carries a line number: a statement then reports the nearest line number at or
     // before it (0 above the first), as ERL; without any, ERL is 0.
     bool line_numbers = false;
+    // Every line is numbered and there are no procedures: an old listing, which runs by the
+    // interpreters' rules where they differ (CLEAR erases arrays, RUN restarts RND).
+    bool numbered_listing = false;
 };

@@ -6,6 +6,7 @@
 #include "translator/records.h"
 #include "translator/code_shape.h"
 #include "translator/module_layout.h"
+#include "translator/program_reset.h"
 #include "translator/runtime_interface.h"
 #include "translator/sema.h"
 #include "translator/symbols.h"
@@ -185,6 +186,9 @@ struct generator {
     // call of the function. The compiler then keeps them in registers across a loop, since the
     // statement check cannot change them.
     bool module_locals = false;
+    // RUN and CLEAR: the program restarts (kv_start_at names the line a RUN starts at), a CLEAR
+    // past the program's start resets its state (both through kv_reset), TRON traces lines.
+    bool has_run = false, run_to_line = false, clears = false, traces = false;
     // A large module's code is laid out as several C++ functions (translator/module_layout.h),
     // cut every part_statements statements where no block is open; its variables are then
     // globals, since no part's locals outlive it.
@@ -405,7 +409,13 @@ struct generator {
         s.declared_as = declared_as;
         s.fixed_len = fixed_len;
         s.is_static = is_static || (cur != 0 && prog.procs[size_t(cur)].is_static);
-        std::string prefix = cur == 0 ? (array ? "ga" : "g") : (array ? "la" : "l");
+        // The module's storage and a procedure's STATIC variables live at namespace scope, where
+        // RUN and CLEAR reach them (translator/program_reset.h); a STATIC one is named after its
+        // procedure.
+        const bool lasting = cur == 0 || s.is_static;
+        std::string prefix = cur == 0  ? (array ? "ga" : "g")
+                             : lasting ? (array ? "sa" : "s") + std::to_string(cur)
+                                       : (array ? "la" : "l");
         s.cpp = mangle(prefix, name, t);
         s.type_index = type_index;
         if (t == vt::user && type_index < 0) {
@@ -419,41 +429,41 @@ struct generator {
             // Described (kind, element size, storage class) where the function starts: the
             // storage class is known only once the DIM statements have been read.
             std::string decl = "rt_array " + s.cpp + "{};";
-            if (cur == 0)
+            if (lasting)
                 globals += decl + "\n";
             else {
-                locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
-                if (!s.is_static) exit_code += "    array_release(" + s.cpp + ");\n";
+                locals += "    " + decl + "\n";
+                exit_code += "    array_release(" + s.cpp + ");\n";
             }
         } else if (t == vt::user) {
             std::string decl = record_cpp(type_index) + " " + s.cpp + "{};";
-            if (cur == 0)
+            if (lasting)
                 globals += decl + "\n";
             else
-                locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
+                locals += "    " + decl + "\n";
         } else if (t == vt::str && fixed_len > 0) {
             std::string n = std::to_string(fixed_len);
             std::string buffer = s.cpp + "_bytes";
-            if (cur == 0) {
+            if (lasting) {
+                // Made once: a restart finds the descriptor in place.
                 globals += "uint8_t " + buffer + "[" + n + "];\nrt_str* " + s.cpp + " = nullptr;\n";
-                entry_init += "    " + s.cpp + " = str_fixed(" + buffer + ", " + n + ", false);\n";
+                entry_init += "    if (!" + s.cpp + ") " + s.cpp + " = str_fixed(" + buffer + ", " +
+                              n + ", false);\n";
             } else {
-                std::string st = s.is_static ? "static " : "";
-                locals += "    " + st + "uint8_t " + buffer + "[" + n + "] = {};\n";
-                locals += "    " + st + "rt_str* " + s.cpp + " = str_fixed(" + buffer + ", " + n +
-                          ", false);\n";
-                if (!s.is_static) exit_code += "    str_free(" + s.cpp + ");\n";
+                locals += "    uint8_t " + buffer + "[" + n + "] = {};\n";
+                locals +=
+                    "    rt_str* " + s.cpp + " = str_fixed(" + buffer + ", " + n + ", false);\n";
+                exit_code += "    str_free(" + s.cpp + ");\n";
             }
         } else if (t == vt::str) {
-            if (cur == 0) {
+            if (lasting) {
                 globals += "rt_str* " + s.cpp + " = nullptr;\n";
-                entry_init += "    " + s.cpp +
-                              (addressed.count(name) ? " = low_string_variable();\n"
-                                                     : " = kv_new_string();\n");
+                entry_init += "    if (!" + s.cpp + ") " + s.cpp +
+                              (cur == 0 && addressed.count(name) ? " = low_string_variable();\n"
+                                                                 : " = kv_new_string();\n");
             } else {
-                locals += std::string(s.is_static ? "    static " : "    ") + "rt_str* " + s.cpp +
-                          " = kv_new_string();\n";
-                if (!s.is_static) exit_code += "    str_free(" + s.cpp + ");\n";
+                locals += "    rt_str* " + s.cpp + " = kv_new_string();\n";
+                exit_code += "    str_free(" + s.cpp + ");\n";
             }
         } else if (cur == 0 && addressed.count(name)) {
             // VARPTR, VARPTR$ or SADD names it: it lives in the runtime's low area for good.
@@ -461,16 +471,16 @@ struct generator {
                                                 "low_sng_variable", "low_dbl_variable"};
             std::string at = s.cpp + "_at";
             globals += cpp_type(t) + "* " + at + " = nullptr;\n";
-            entry_init += "    " + at + " = " + homes[int(t)] + "();\n";
+            entry_init += "    if (!" + at + ") " + at + " = " + homes[int(t)] + "();\n";
             s.cpp = "(*" + at + ")";
         } else {
             std::string decl = cpp_type(t) + " " + s.cpp + " = 0;";
             if (cur == 0 && module_locals)
                 locals += "    [[maybe_unused]] " + decl + "\n";
-            else if (cur == 0)
+            else if (lasting)
                 globals += decl + "\n";
             else
-                locals += std::string(s.is_static ? "    static " : "    ") + decl + "\n";
+                locals += "    " + decl + "\n";
         }
         return add_symbol(std::move(s), key);
     }
@@ -568,20 +578,20 @@ struct generator {
     }
 
     // The arrays of a function described before its first statement (with the implicit DIMs of
-    // arrays used without one); a STATIC array only on the first call.
+    // arrays used without one). The module's start also describes the STATIC arrays of every
+    // procedure, which live as long as the module's own.
     std::string array_setup(int32_t owner) const {
-        std::string every, once;
+        std::string text;
         for (const symbol& s : syms) {
-            if (s.kind != sym_kind::array || s.owner != owner || s.is_param) continue;
-            std::string text = "    " + array_describe_call(s) + "\n";
-            if (!s.implicit_dim.empty()) text += "    " + s.implicit_dim + "\n";
-            (owner != 0 && s.is_static ? once : every) += text;
+            if (s.kind != sym_kind::array || s.is_param) continue;
+            const int32_t described_by = s.owner != 0 && s.is_static ? 0 : s.owner;
+            if (described_by != owner) continue;
+            text += "    " + array_describe_call(s) + "\n";
+            // Once: a restart may find the array still dimensioned.
+            if (!s.implicit_dim.empty())
+                text += "    if (" + s.cpp + ".count == 0) " + s.implicit_dim + "\n";
         }
-        if (!once.empty())
-            every += "    static bool kv_arrays_ready = false;\n    if (!kv_arrays_ready) {\n"
-                     "        kv_arrays_ready = true;\n" +
-                     once + "    }\n";
-        return every;
+        return text;
     }
 
     // An element of an array: storage generated code reads and writes in place.
@@ -1231,6 +1241,10 @@ struct generator {
                 place(label_name(s.text));
             else
                 line("// " + s.text);
+            // TRON: a line entered from its start shows its number.
+            if (traces && !s.text.empty() && s.text.size() < 10 &&
+                s.text.find_first_not_of("0123456789") == std::string::npos)
+                line("trace_line(" + s.text + ");");
             return;
         }
         case sk::meta:
@@ -1358,6 +1372,12 @@ struct generator {
             return;
         case sk::clear:
             clear_statement(s);
+            return;
+        case sk::run:
+            run_statement(s);
+            return;
+        case sk::trace:
+            framed(s, stmt_line(s.flag ? "tron_statement();" : "troff_statement();"));
             return;
         case sk::input:
             input_statement(s);
@@ -2304,8 +2324,11 @@ struct generator {
                                     : s.flag            ? "array_redim_preserve"
                                                         : "array_redim",
                                     sym.cpp, lower, upper);
-        // A STATIC procedure's static array keeps its storage and values from call to call.
-        if (cur != 0 && sym.is_static && !sym.dynamic && s.kind != sk::redim)
+        // A STATIC procedure's static array keeps its storage and values from call to call; a
+        // static array of a program that restarts with RUN keeps its storage (emptied), so its
+        // DIM met again after RUN finds it in place.
+        const bool kept = cur != 0 ? sym.is_static : has_run && !prog.numbered_listing;
+        if (kept && !sym.dynamic && s.kind != sk::redim)
             call = "if (" + sym.cpp + ".count == 0) " + call;
         return stmt_line(call);
     }
@@ -2439,8 +2462,6 @@ struct generator {
                     offset = m.offset;
                     break;
                 }
-            // The mark is the data length before the label's DATA: skip the comma joining it on.
-            if (offset > 0 && size_t(offset) < prog.data.size()) offset++;
         }
         framed(s, stmt_line("kv_data_pos = " + std::to_string(offset) + ";"));
     }
@@ -2454,12 +2475,11 @@ struct generator {
         return false;
     }
 
-    // CLEAR resets every variable, array and open file; at the very start of a program nothing
-    // has been given a value yet, so there it has nothing to do. It is taken there only: at the
-    // top level of the module, after nothing but statements that leave variables and files alone,
-    // and on no line a jump can come back to.
-    void clear_statement(const stmt& s) {
-        bool at_start = cur == 0;
+    // CLEAR at the very start of a program has nothing to reset yet: at the top level of the
+    // module, after nothing but statements that leave variables and files alone, and on no line
+    // a jump can come back to.
+    bool clear_at_start(const stmt& s) const {
+        bool at_start = true;
         std::set<std::string> lines_before;
         bool found = false;
         for (int32_t id : prog.procs[0].body) {
@@ -2478,6 +2498,7 @@ struct generator {
             case sk::nothing:
             case sk::data:
             case sk::clear:
+            case sk::trace:
                 break;
             case sk::event_on:
                 // KEY OFF / KEY ON: the function-key line.
@@ -2495,24 +2516,56 @@ struct generator {
                 at_start = false;
             }
         }
-        if (!found) at_start = false;
+        if (!found) return false;
         for (const stmt& j : prog.stmts) {
             if (lines_before.count(j.text) &&
                 (j.kind == sk::goto_ || j.kind == sk::gosub || j.kind == sk::return_ ||
-                 j.kind == sk::resume || j.kind == sk::on_error))
+                 j.kind == sk::resume || j.kind == sk::on_error || j.kind == sk::run))
                 at_start = false;
             for (const auto& t : j.targets)
                 if (lines_before.count(t)) at_start = false;
         }
-        if (!at_start) {
-            error(s.pos, "CLEAR is supported only at the start of a program, before any variable "
-                         "or file is used");
+        return at_start;
+    }
+
+    // CLEAR closes every file and resets every variable and array (kv_reset), at module level
+    // only; its sizes mean nothing here but are still evaluated.
+    void clear_statement(const stmt& s) {
+        if (cur != 0) {
+            error(s.pos, "CLEAR is allowed only at module level");
             return;
         }
         std::string text;
         for (int32_t e : s.e)
             if (e >= 0) text += stmt_line("(void)(" + numeric(e).c + ");");
+        if (!clear_at_start(s)) text += stmt_line("if (clear_statement()) kv_reset(false);");
         framed(s, text);
+    }
+
+    // RUN starts the module again (at a line of its own, or at its first), RUN "program" runs
+    // another program as CHAIN does, without COMMON, its files closed first.
+    void run_statement(const stmt& s) {
+        if (!s.e.empty()) {
+            value v = expression(s.e[0]);
+            if (v.t != vt::str) {
+                error(pos_of(s.e[0]), "Type mismatch");
+                return;
+            }
+            framed(s, stmt_line("close_statement(0, 0);") +
+                          stmt_line("chain_statement(" + v.c + ");"));
+            return;
+        }
+        int32_t id = 0;
+        if (!s.targets.empty()) {
+            const auto& labels = cur == 0 ? label_ids : module_label_ids;
+            auto it = labels.find(s.targets[0]);
+            if (it == labels.end()) {
+                error(s.target_pos[0], "Label not defined: " + s.targets[0]);
+                return;
+            }
+            id = it->second;
+        }
+        framed(s, stmt_line("run_statement(" + std::to_string(id) + ");"));
     }
 
     void call_statement(const stmt& s) {
@@ -2991,8 +3044,11 @@ struct generator {
             std::map<std::string, int> dims;
             std::set<std::string> erased;
             find_arrays_dimmed_again(prog.procs[0].body, dims, erased);
+            // An old listing's CLEAR erases every array, so any may be DIMmed again after it.
+            const bool clear_erases = clears && prog.numbered_listing;
             for (const auto& [name, count] : dims)
-                if (count > 1 && erased.count(name)) erased_and_dimmed_again.insert(name);
+                if (count > 1 && (erased.count(name) || clear_erases))
+                    erased_and_dimmed_again.insert(name);
         }
         begin_function();
         collect_labels(prog.procs[0].body);
@@ -3084,6 +3140,16 @@ struct generator {
         large_program = statements > large_program_above;
         if (split_module) module_locals = false;
         for (const stmt& s : prog.stmts) {
+            if (s.kind == sk::run) {
+                has_run = true;
+                if (!s.targets.empty()) run_to_line = true;
+            }
+            if (s.kind == sk::trace) traces = true;
+            // CLEAR resets the module's numbers from outside its function.
+            if (s.kind == sk::clear && !clear_at_start(s)) {
+                clears = true;
+                module_locals = false;
+            }
             if (s.kind == sk::on_event || s.kind == sk::common) module_locals = false;
             if (s.kind == sk::common) common_statements++;
             if (s.kind == sk::on_error && s.text != "0") has_error_handler = true;
@@ -3129,12 +3195,22 @@ struct generator {
         out += "const uint8_t kv_data[] = " + c_string(prog.data) + ";\n";
         out += "const int32_t kv_data_length = " + std::to_string(prog.data.size()) + ";\n";
         out += "[[maybe_unused]] int32_t kv_data_pos = 0;\n";
+        if (run_to_line) out += "int32_t kv_start_at = 0; // the statement a RUN starts at\n";
         if (!records.empty()) out += "\n// Record types.\n" + record_definitions(records);
         out += "\n// Module-level variables.\n" + globals + "\n";
         out += common_table();
+        if (has_run || clears) {
+            reset_plan plan;
+            plan.module_locals = this->module_locals;
+            plan.old_listing = prog.numbered_listing;
+            out += program_reset_function(syms, plan);
+        }
         out += "// Procedures.\n" + prototypes + "\n" + functions;
         out += "// The module-level code.\n";
-        const std::string start = "    program_begin(kv_module);\n" + array_setup(0) + entry_init;
+        std::string start = "    program_begin(kv_module);\n" + array_setup(0) + entry_init;
+        if (run_to_line)
+            start += "    if (kv_start_at != 0) {\n        jump = kv_start_at;\n"
+                     "        kv_start_at = 0;\n        goto dispatch;\n    }\n";
         const std::string finish = "    program_fall_off_end(" + std::to_string(last_line) + ");\n";
         std::string parts;
         if (split_module) {
@@ -3175,7 +3251,16 @@ struct generator {
             out += dispatch_text(module_cases, "return;");
             out += "}\n";
         }
-        out += "\nvoid kv_program() {\n    kv_module(0);\n}\n\n} // namespace\n\n";
+        out += "\nvoid kv_program() {\n    kv_module(0);\n";
+        if (has_run) {
+            // RUN: every frame of the program has returned; it starts again.
+            out += "    for (int32_t at; (at = program_restart_take(" +
+                   std::string(prog.numbered_listing ? "true" : "false") + ")) >= 0;) {\n";
+            out += "        kv_reset(true);\n";
+            if (run_to_line) out += "        kv_start_at = at;\n";
+            out += "        kv_module(0);\n    }\n";
+        }
+        out += "}\n\n} // namespace\n\n";
         // The program's options reach the runtime before anything starts (core/run_state.h).
         out += "int main(int argc, char** argv) {\n    program_options kv_options{};\n";
         if (options.console_only) out += "    kv_options.console_only = true;\n";

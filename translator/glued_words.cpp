@@ -14,12 +14,12 @@ namespace {
 // Words that begin a statement and were typed against what follows them. PLAY, SOUND and OUT are
 // statements the translator knows by name rather than as keywords.
 const char* const statement_words[] = {
-    "BEEP",   "CHAIN",  "CIRCLE", "CLEAR", "CLOSE",     "COLOR", "DEF",     "DEFDBL",
-    "DEFINT", "DEFSNG", "DEFSTR", "DIM",   "DRAW",      "ERASE", "ERROR",   "FOR",
-    "GET",    "GOSUB",  "GOTO",   "IF",    "INPUT",     "KEY",   "KILL",    "LINE",
-    "LOCATE", "NEXT",   "ON",     "OPEN",  "OUT",       "PAINT", "PLAY",    "POKE",
-    "PRESET", "PRINT",  "PSET",   "PUT",   "RANDOMIZE", "READ",  "RESTORE", "RESUME",
-    "RETURN", "SCREEN", "SOUND",  "SWAP",  "WEND",      "WHILE", "WIDTH",   "WRITE",
+    "BEEP",      "CHAIN",  "CIRCLE",  "CLEAR",  "CLOSE",  "COLOR",  "DEF",    "DEFDBL", "DEFINT",
+    "DEFSNG",    "DEFSTR", "DIM",     "DRAW",   "ERASE",  "ERROR",  "FOR",    "GET",    "GOSUB",
+    "GOTO",      "IF",     "INPUT",   "KEY",    "KILL",   "LINE",   "LOCATE", "NEXT",   "ON",
+    "OPEN",      "OUT",    "PAINT",   "PLAY",   "POKE",   "PRESET", "PRINT",  "PSET",   "PUT",
+    "RANDOMIZE", "READ",   "RESTORE", "RESUME", "RETURN", "RUN",    "SCREEN", "SOUND",  "SWAP",
+    "WEND",      "WHILE",  "WIDTH",   "WRITE",
 };
 
 // Operators typed against the operand before them.
@@ -352,18 +352,22 @@ void sort_numbered_lines(std::vector<token>& tokens) {
         lines.push_back({tokens[begin].value, begin, i + 1});
         begin = i + 1;
     }
-    bool sorted = true;
+    bool in_order = true;
     for (size_t k = 1; k < lines.size(); k++)
-        if (lines[k].number < lines[k - 1].number) sorted = false;
-    if (sorted) return;
+        if (lines[k].number <= lines[k - 1].number) in_order = false;
+    if (in_order) return;
     std::stable_sort(
         lines.begin(), lines.end(),
         [](const numbered_line& a, const numbered_line& b) { return a.number < b.number; });
     std::vector<token> out;
     out.reserve(tokens.size());
-    for (const numbered_line& l : lines)
+    for (size_t k = 0; k < lines.size(); k++) {
+        const numbered_line& l = lines[k];
+        // A line typed again under the same number replaced the one before it.
+        if (k + 1 < lines.size() && lines[k + 1].number == l.number) continue;
         out.insert(out.end(), tokens.begin() + std::ptrdiff_t(l.begin),
                    tokens.begin() + std::ptrdiff_t(l.end));
+    }
     out.insert(out.end(), tokens.begin() + std::ptrdiff_t(begin), tokens.end());
     tokens = std::move(out);
 }

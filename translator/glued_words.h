@@ -26,6 +26,7 @@ bool is_line_numbered_listing(const std::vector<token>& tokens);
 void split_glued_words(std::vector<token>& tokens);
 
 // Puts the lines of a line-numbered listing in the order of their numbers, as the interpreter
-// did when it loaded one: a line typed later with a smaller number runs in its place. Lines of
-// the same number keep their order (and are reported as defined twice).
+// did when it loaded one: a line typed later with a smaller number runs in its place, and one
+// typed again with the same number replaces the earlier one (listings merged from two saves
+// carry both).
 void sort_numbered_lines(std::vector<token>& tokens);

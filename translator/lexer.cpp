@@ -74,6 +74,8 @@ struct lexer {
     bool line_has_tokens = false;
     bool at_line_start = true;
     bool after_data = false;
+    // This line began with a number (the old listings' glued REM and DATA).
+    bool numbered_line = false;
 
     source_pos pos_at(size_t offset) const {
         return source_pos{file, line, int32_t(offset - line_begin + 1)};
@@ -89,6 +91,7 @@ struct lexer {
         t.kind = kind;
         t.pos = pos_at(start);
         t.line_start = at_line_start;
+        if (at_line_start) numbered_line = kind == tok::number;
         at_line_start = false;
         line_has_tokens = true;
         out.push_back(std::move(t));
@@ -107,6 +110,7 @@ struct lexer {
         line_has_tokens = false;
         at_line_start = true;
         after_data = false;
+        numbered_line = false;
     }
 
     void error(size_t offset, const std::string& message) { diags.error(pos_at(offset), message); }
@@ -360,6 +364,15 @@ struct lexer {
             at++;
         }
         kw key = suffix ? kw::none : find_keyword(upper);
+        if (key == kw::none && glued_remark_or_data(upper, suffix)) {
+            if (upper[0] == 'R') {
+                comment(start + 3);
+                return;
+            }
+            at = start + 4;
+            key = kw::DATA;
+            upper = "DATA";
+        }
         if (key == kw::REM) {
             comment(at);
             return;
@@ -374,6 +387,28 @@ struct lexer {
         token& t = emit(tok::name, start);
         t.text = upper;
         t.suffix = suffix;
+    }
+
+    // A numbered line of an old listing may glue REM or DATA to what follows ("REMARK", "DATA1,2"),
+    // as the interpreters' keyword reader allowed; a name that is assigned to ("REMAIN = 3",
+    // "DATAX(2) = 1") stays a name.
+    bool glued_remark_or_data(const std::string& upper, char suffix) const {
+        if (!numbered_line || out.empty()) return false;
+        // Where a statement begins: after the line's number, ":", THEN or ELSE.
+        const token& before = out.back();
+        const bool statement_start =
+            (before.kind == tok::number && before.line_start) ||
+            (before.kind == tok::op && before.text == ":") ||
+            (before.kind == tok::keyword && (before.key == kw::THEN || before.key == kw::ELSE));
+        if (!statement_start) return false;
+        const bool remark = upper.size() > 3 && upper.compare(0, 3, "REM") == 0;
+        const bool data = upper.size() > 4 && upper.compare(0, 4, "DATA") == 0;
+        if (!remark && !data) return false;
+        if (suffix) return remark;
+        size_t next = at;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
+            next++;
+        return next >= text.size() || (text[next] != '=' && text[next] != '(');
     }
 
     // DATA's items stay raw text: the runtime's reader splits and converts them.

@@ -599,9 +599,8 @@ struct parser {
             if (in_procedure) fail("DATA is allowed only at module level");
             int32_t id = new_stmt(sk::data, pos);
             st(id).text = cur().text;
-            if (!prog.data.empty() || data_count > 0) prog.data += ",";
-            prog.data += data_items(cur().text);
-            data_count++;
+            // Every item ends with its comma, so an empty last item ("DATA 1,2,") is still read.
+            prog.data += data_items(cur().text) + ",";
             advance();
             body.push_back(id);
             return;
@@ -818,7 +817,6 @@ struct parser {
         }
         fail(std::string("This statement is not supported yet: ") + keyword_text(k));
     }
-    int data_count = 0;
 
     // The items of one DATA statement, without the blanks around unquoted items.
     static std::string data_items(const std::string& text) {
@@ -1821,17 +1819,47 @@ struct parser {
     // Statements written as a name (PLAY, SOUND, OUT, WAIT, PCOPY, ENVIRON) and the runtime's
     // statements called by their own names; false when the name is none of them.
     bool named_statement(std::vector<int32_t>& body, const std::string& name) {
-        static const char* const refused[] = {"BLOAD", "BSAVE", "LPRINT", "IOCTL", "PEN",  "STRIG",
-                                              "COM",   "MOTOR", "TRON",   "TROFF", nullptr};
-        if (name == "RUN")
-            fail("RUN is not supported: a compiled program does not start itself again (GOTO its "
-                 "first line, after setting its variables)");
+        static const char* const refused[] = {"BLOAD", "BSAVE", "LPRINT", "IOCTL", "PEN",
+                                              "STRIG", "COM",   "MOTOR",  nullptr};
+        if (name == "RUN") {
+            run_statement(body);
+            return true;
+        }
+        if (name == "TRON" || name == "TROFF") {
+            int32_t id = new_stmt(sk::trace, cur().pos);
+            st(id).flag = name == "TRON" ? 1 : 0;
+            advance();
+            body.push_back(id);
+            return true;
+        }
         for (const char* const* r = refused; *r; r++)
             if (name == *r) fail("This statement is not supported yet: " + name);
         int b = find_named_statement(name);
         if (b < 0) return false;
         builtin_call(body, b);
         return true;
+    }
+
+    // RUN, RUN line (or label), RUN program: a bare name is a label, anything else that is not a
+    // number is the program's name.
+    void run_statement(std::vector<int32_t>& body) {
+        int32_t id = new_stmt(sk::run, cur().pos);
+        advance();
+        const token& t = cur();
+        const token& next = ahead(1);
+        const bool name_alone =
+            t.kind == tok::name && t.suffix == 0 &&
+            (next.kind == tok::end_of_line || next.kind == tok::end_of_file ||
+             (next.kind == tok::op && next.text == ":") ||
+             (single_line > 0 && next.kind == tok::keyword && next.key == kw::ELSE));
+        if (at_statement_end()) {
+        } else if (t.kind == tok::number || name_alone) {
+            st(id).target_pos.push_back(t.pos);
+            st(id).targets.push_back(label_target());
+        } else {
+            st(id).e = {expression()};
+        }
+        body.push_back(id);
     }
 
     // ---- declarations and procedures ---------------------------------------------------------

@@ -24,6 +24,7 @@ translate_result translate_tokens(const std::vector<token>& tokens,
         std::vector<token> split = tokens;
         sort_numbered_lines(split);
         split_glued_words(split);
+        prog.numbered_listing = true;
         parse_program(split, prog, diags);
     } else {
         parse_program(tokens, prog, diags);

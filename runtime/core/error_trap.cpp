@@ -55,10 +55,18 @@ int32_t trapped_error(int32_t id, int32_t line) {
     return trap_handler;
 }
 
+// A RUN is on its way to the program's start: every frame returns, and keeps the frames below
+// it checking on their way out.
+int32_t leave_for_restart() {
+    event_pending.store(1);
+    return frame_leave;
+}
+
 } // namespace
 
 int32_t statement_check(int32_t id, int32_t line) {
     statement_check_hold();
+    if (pending_error.load() == program_restart_mark) return leave_for_restart();
     if (pending_error.load() != 0) {
         if (id > 0 && error_trap_wanted()) return trapped_error(id, line);
         trap_unwinding = false;
@@ -68,6 +76,7 @@ int32_t statement_check(int32_t id, int32_t line) {
         return 0;
     }
     dispatch_events();
+    if (pending_error.load() == program_restart_mark) return leave_for_restart();
     if (pending_error.load() != 0) {
         // A handler's own statements end with their own checks; an error left here came from
         // the dispatch itself and is this statement's.

@@ -40,6 +40,11 @@ extern bool trap_unwinding;
 // A module-level statement id the unwinding carries (RETURN line from an event handler), or 0.
 extern int32_t trap_pending_jump;
 
+// RUN: while the program's frames return towards its start, pending_error holds this number (no
+// error has it), so each statement on the way does nothing and every statement check hands back
+// frame_leave; the program's outermost call then starts it again (language/program_restart.h).
+constexpr int32_t program_restart_mark = 0x7FFF0001;
+
 // The line the dialog shows for the error being re-raised by ON ERROR GOTO 0 inside the handler
 // (the failing statement's line), 0 when the check's own line is meant.
 extern int32_t trap_dialog_line;

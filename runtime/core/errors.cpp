@@ -238,6 +238,11 @@ void statement_check_hold() {
 
 void statement_event_check(int32_t line) {
     statement_check_hold();
+    if (pending_error.load() == program_restart_mark) {
+        // A RUN from an event handler: the statement that waits gives up, its frame leaves.
+        event_pending.store(1);
+        return;
+    }
     if (pending_error.load() != 0) {
         // A check inside a statement (a wait) leaves a trappable error to the statement's own end,
         // whose frame knows where the handler is.

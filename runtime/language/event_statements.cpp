@@ -133,6 +133,30 @@ void device_trap_stop(int32_t device, int32_t row) {
     switch_device(device, row, trap_stopped);
 }
 
+void event_traps_all_off() {
+    on_timer_row* table = on_timer_table.load();
+    const int32_t count = table ? on_timer_count.load() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        switch_row(table[i], trap_off);
+        store_i32(table[i].handler, 0);
+    }
+    for (on_key_row& row : on_key_table) {
+        switch_row(row, trap_off);
+        store_i32(row.handler, 0);
+    }
+    for (int device = 1; device <= trap_devices && device_event_table; ++device) {
+        if (device_traps_on[device].load(std::memory_order_relaxed) == 0) continue;
+        device_event_row* rows = device_event_table + (device - 1) * device_event_rows_per_device;
+        for (int32_t r = 0; r < device_event_rows_per_device; ++r) {
+            switch_row(rows[r], trap_off);
+            store_i32(rows[r].handler, 0);
+        }
+    }
+    on_play_trap.state.store(trap_off);
+    on_play_trap.pending.store(0);
+    on_play_trap.handler.store(0);
+}
+
 void sleep_statement(double seconds, bool given) {
     if (pending_error.load() != 0) return;
     const bool limited = given && seconds > 0;

@@ -33,6 +33,9 @@ void device_trap_on(int32_t device, int32_t row);
 void device_trap_off(int32_t device, int32_t row);
 void device_trap_stop(int32_t device, int32_t row);
 
+// Every trap OFF and without a handler (RUN and CLEAR): ON TIMER, ON KEY, device rows, ON PLAY.
+void event_traps_all_off();
+
 // SLEEP [seconds]: waits the seconds (none, or 0 or less: without limit) and wakes early on a key
 // press or when an event handler ran; events are served meanwhile.
 void sleep_statement(double seconds, bool given);

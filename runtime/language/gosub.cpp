@@ -24,6 +24,7 @@ int32_t& gosub_capacity = gosub_state.capacity;
 int32_t& gosub_top = gosub_state.top;
 int32_t& current_frame = gosub_state.frame;
 int32_t frame_counter = 0;
+int32_t event_handlers_running = 0;
 
 bool gosub_reserve() {
     if (gosub_top < gosub_capacity) return true;
@@ -83,6 +84,10 @@ int32_t gosub_return_to(int32_t target_id) {
     return frame_leave;
 }
 
+int32_t event_gosub_depth() {
+    return event_handlers_running;
+}
+
 int32_t gosub_depth() {
     return gosub_top;
 }
@@ -136,7 +141,9 @@ void run_event_gosub(int32_t handler_id) {
     const int32_t base = gosub_top;
     current_frame = ++frame_counter;
     procedure_depth = 0;
+    ++event_handlers_running;
     if (push_entry(0)) program_module(handler_id);
+    --event_handlers_running;
     if (gosub_top > base) gosub_top = base;
     current_frame = saved_frame;
     procedure_depth = saved_depth;

@@ -101,3 +101,5 @@ int32_t gosub_frame();
 // (or the handler left the module function some other way). Installed as the event dispatch for
 // programs that register a module function with program_begin.
 void run_event_gosub(int32_t handler_id);
+// Event GOSUB handlers running (nested ones counted each); 0 in the program's own flow.
+int32_t event_gosub_depth();

@@ -14,7 +14,7 @@ trap 'rm -rf "$parts_tmp"' EXIT
 printf '#!/bin/sh\nexec "%s" --parts 1 "$@"\n' "$kvarn" >"$parts_tmp/kvarn"
 chmod +x "$parts_tmp/kvarn"
 mkdir "$parts_tmp/corpus"
-for group in console data errors events flow kvarn old structured; do
+for group in console data errors events flow kvarn old restart structured; do
     [ -d "$corpus/$group" ] && cp -r "$corpus/$group" "$parts_tmp/corpus/"
 done
 KVARN="$parts_tmp/kvarn" bash "$(dirname "$0")/basic_programs.sh" "$parts_tmp/corpus"

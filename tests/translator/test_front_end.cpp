@@ -33,7 +33,7 @@ const refused_case refused[] = {
     {"ELSE\n", "ELSE without IF"},
     {"SELECT CASE 1\nCASE 1\n", "SELECT without END SELECT"},
     {"GOTO 100\n", "T.BAS:1:1: error: Label not defined: 100"},
-    {"10 PRINT\n10 PRINT\n", "Duplicate label: 10"},
+    {"10 PRINT\nPRINT\n10 PRINT\n", "Duplicate label: 10"},
     {"A: PRINT\nA: PRINT\n", "Duplicate label: A"},
     {"A$ = 1\n", "T.BAS:1:1: error: Type mismatch"},
     {"A = \"x\"\n", "Type mismatch"},
@@ -176,7 +176,7 @@ const accepted_case accepted[] = {
     {"REDIM A$(5)\n", "array_describe(ga_a__z, elem_string, 0, true);"},
     {"DIM A(5) AS STRING * 4\n", "array_describe(ga_a__z, elem_fixed_string, 4, false);"},
     {"SUB S\nDIM A(5)\nEND SUB\n", "array_release(la_a__s);"},
-    {"SUB S STATIC\nDIM A(5)\nEND SUB\n", "if (la_a__s.count == 0) { const int32_t"},
+    {"SUB S STATIC\nDIM A(5)\nEND SUB\n", "if (sa1_a__s.count == 0) { const int32_t"},
     {"SUB S (A() AS INTEGER)\nEND SUB\nDIM B%(4)\nS B%()\n", "su_s(ga_b__i)"},
     {"SUB S (X%)\nEND SUB\nDIM B%(4)\nS B%(2)\n", "su_s(kv_pin(ga_b__i).ptr(&(*arr_int(ga_b__i, "},
     {"DIM A(5)\nPRINT UBOUND(A), LBOUND(A, 1)\n", "array_ubound(ga_a__s, 1)"},
@@ -237,7 +237,7 @@ const accepted_case accepted[] = {
     // The old dialect: ? for PRINT, THEN with a line number, DATA with quoted commas.
     {"10 ? \"HI\"\n", "kv_lit(\"HI\", 2)"},
     {"10 IF X THEN 10\n", "goto ln_10;"},
-    {"10 DATA 1, \"a,b\" , 3\n20 READ A, B$, C\n", "\"1,\\\"a,b\\\",3\""},
+    {"10 DATA 1, \"a,b\" , 3\n20 READ A, B$, C\n", "\"1,\\\"a,b\\\",3,\""},
     {"REM a comment\r\nPRINT 1 ' another\r\n\x1a garbage after Ctrl+Z", "kv_print(int16_t(1))"},
     {"PRINT 1 + _\n  2\n", "kv_print(int16_t(3))"},
     // Constant arithmetic is folded into a literal of the classic type, rounded as the program

@@ -135,8 +135,8 @@ TEST(OldListings, LongGluedLinesEndQuickly) {
     EXPECT_LT(toks.size(), 10000u);
 }
 
-// Lines typed out of order run in the order of their numbers; the same number twice is still
-// refused.
+// Lines typed out of order run in the order of their numbers; a line typed again with the same
+// number replaces the earlier one, wherever it stands.
 TEST(OldListings, LinesRunInNumberOrder) {
     std::vector<token> toks = lexed("30 PRINT 3\n10 PRINT 1\n20 PRINT 2\n");
     sort_numbered_lines(toks);
@@ -145,8 +145,12 @@ TEST(OldListings, LinesRunInNumberOrder) {
     translate_result r =
         translate_text("T.BAS", "30 PRINT 3\n10 PRINT \"a\" + 1\n", translate_options{});
     EXPECT_NE(r.diagnostics.find("T.BAS:2:"), std::string::npos) << r.diagnostics;
-    r = translate_text("T.BAS", "20 PRINT\n10 PRINT\n20 END\n", translate_options{});
-    EXPECT_NE(r.diagnostics.find("Duplicate label: 20"), std::string::npos) << r.diagnostics;
+    toks = lexed("20 PRINT 2\n10 PRINT 1\n20 PRINT 3\n10 PRINT 4\n30 END\n");
+    sort_numbered_lines(toks);
+    EXPECT_EQ(shape(toks), shape(lexed("10 PRINT 4\n20 PRINT 3\n30 END\n")));
+    toks = lexed("10 PRINT 1\n10 PRINT 2\n20 END\n");
+    sort_numbered_lines(toks);
+    EXPECT_EQ(shape(toks), shape(lexed("10 PRINT 2\n20 END\n")));
 }
 
 // ERL: the nearest line number at or before the statement, 0 where there is none.

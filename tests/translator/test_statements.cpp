@@ -54,13 +54,15 @@ const source_and_text refused[] = {
     {"PRINT FRE(\"\")\n", "This function is not supported yet: FRE"},
     {"PRINT STICK(0)\n", "This function is not supported yet: STICK"},
     {"BLOAD \"x.bin\", 0\n", "This statement is not supported yet: BLOAD"},
-    {"RUN\n", "RUN is not supported"},
     {"10 PRINT\n20 LIST\n", "LIST is a command of the interpreter"},
     {"COM(1) ON\n", "This statement is not supported yet: COM"},
-    {"10 TRON\n", "This statement is not supported yet: TRON"},
-    {"X = 1\nCLEAR\n", "CLEAR is supported only at the start of a program"},
-    {"10 CLEAR\n20 GOTO 10\n", "CLEAR is supported only at the start of a program"},
     {"DATE$ = \"01-01-1990\"\n", "This statement is not supported yet: DATE$ ="},
+    // CLEAR resets the module's state: not from inside a procedure. RUN names a line of the module
+    // or a program.
+    {"SUB S\nCLEAR\nEND SUB\n", "T.BAS:2:1: error: CLEAR is allowed only at module level"},
+    {"RUN NOWHERE\n", "T.BAS:1:5: error: Label not defined: NOWHERE"},
+    {"SUB S\nRUN 10\nEND SUB\n", "Label not defined: 10"},
+    {"RUN N%\n", "T.BAS:1:5: error: Type mismatch"},
     // CALL INTERRUPT takes records of register words, nothing else.
     {"CALL INTERRUPT(&H33, R, R)\n", "T.BAS:1:22: error: Type mismatch"},
     {"CALL INTERRUPTX(&H33, R)\n", "Argument-count mismatch: CALL INTERRUPTX"},
@@ -183,6 +185,24 @@ const source_and_text accepted[] = {
     // Graphics GET into an array never DIMmed: the implicit 0 to 10, checked by the runtime.
     {"GET (1, 1)-(2, 2), NOARRAY\n",
      "{ const int32_t kv_lo[] = {0}; const int32_t kv_hi[] = {10}; array_dim(ga_noarray__s, 1"},
+    // RUN: the module's frames return and kv_program starts it again, at a line when one is
+    // named; RUN "program" runs another one as CHAIN does, its files closed first.
+    {"RUN\n", "run_statement(0);"},
+    {"RUN\n", "(at = program_restart_take(false)) >= 0;) {\n        kv_reset(true);"},
+    {"10 PRINT\n20 RUN 10\n", "if (kv_start_at != 0) {"},
+    {"RUN \"OTHER\"\n", "close_statement(0, 0);"},
+    // kv_reset reaches every lasting variable: the module's, and a procedure's STATIC ones at
+    // namespace scope; a compiled program's static array is emptied in place.
+    {"DIM A(5)\nA$ = \"x\"\nRUN\n",
+     "    array_erase(ga_a__s);\n    str_assign(g_a__z, empty_string);"},
+    {"SUB S\nSTATIC K\nK = 1\nEND SUB\nRUN\n", "    s1_k__s = 0;\n"},
+    {"X = 1\nCLEAR\n", "if (clear_statement()) kv_reset(false);"},
+    // An old listing's RUN and CLEAR erase arrays, and RUN starts RND's sequence again.
+    {"10 DIM A(5)\n20 CLEAR\n30 RUN\n", "    array_release(ga_a__s);"},
+    {"10 RUN\n", "program_restart_take(true)"},
+    // TRON: each numbered line shows its number when entered from its start.
+    {"10 TRON\n20 PRINT\n", "tron_statement();"},
+    {"10 TRON\n20 PRINT\n", "trace_line(20);"},
     // CLEAR before anything has a value: nothing to reset.
     {"10 KEY OFF: CLS: CLEAR , , 2000\n20 X = 1\n", "(void)("},
     // An array of COMMON used without DIM gets the implicit 0 to 10 (CHAIN's values replace it).

@@ -1,0 +1,7 @@
+DECLARE SUB Wipe ()
+Wipe
+RUN nowhere
+RUN 5 + 1
+SUB Wipe
+    CLEAR
+END SUB
