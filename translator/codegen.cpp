@@ -2559,10 +2559,7 @@ struct generator {
         if (!s.targets.empty()) {
             const auto& labels = cur == 0 ? label_ids : module_label_ids;
             auto it = labels.find(s.targets[0]);
-            if (it == labels.end()) {
-                error(s.target_pos[0], "Label not defined: " + s.targets[0]);
-                return;
-            }
+            if (it == labels.end()) return;
             id = it->second;
         }
         framed(s, stmt_line("run_statement(" + std::to_string(id) + ");"));

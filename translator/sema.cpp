@@ -5,6 +5,7 @@
 void check_program(program& prog, diagnostics& diags) {
     check_procedures(prog, diags);
     check_flow(prog, diags);
+    check_argument_shapes(prog, diags);
     fold_constants(prog, diags);
 }
 

@@ -5,7 +5,9 @@
 //                        COMMON at module level)
 //   sema_procedures.cpp  procedures defined once, DECLAREs that match them, a SUB never used as
 //                        a function
-//   sema_fold.cpp        constant arithmetic of literals folded into typed literals
+//   sema_arguments.cpp   arguments written in the one shape a built-in takes (LBOUND and UBOUND
+//                        name an array, not an element)
+//   sema_fold.cpp        constant arithmetic of literals and CONSTs folded into typed literals
 // Invariants: the pass reports and rewrites foldable expressions in place, nothing else; every
 // node keeps its source position. A statement cut short by a syntax error (fewer expressions than
 // its kind has) is not checked further here nor generated.
@@ -21,5 +23,6 @@ void check_program(program& prog, diagnostics& diags);
 size_t expressions_needed(sk kind);
 
 void check_flow(const program& prog, diagnostics& diags);
+void check_argument_shapes(const program& prog, diagnostics& diags);
 void check_procedures(const program& prog, diagnostics& diags);
 void fold_constants(program& prog, diagnostics& diags);

@@ -3,8 +3,8 @@
 // make sense in some places.
 //
 // Invariants: labels are collected through every block before any jump is checked, so a jump
-// may go forward or into and out of blocks as in the old programs. ON ERROR, ON event and RESUME
-// name the module's labels wherever they stand; RESTORE names a DATA mark of the program.
+// may go forward or into and out of blocks as in the old programs. ON ERROR, ON event, RUN and
+// RESUME name the module's labels wherever they stand; RESTORE names a DATA mark of the program.
 #include "translator/sema.h"
 
 #include <set>
@@ -70,6 +70,10 @@ struct flow_checker {
             break;
         case sk::on_error:
             if (s.text != "0") jump(module_labels, s.text, s.pos);
+            break;
+        case sk::run:
+            if (s.e.empty() && !s.targets.empty() && !s.target_pos.empty())
+                jump(module_labels, s.targets[0], s.target_pos[0]);
             break;
         case sk::on_event:
             if (!s.targets.empty() && !s.target_pos.empty() && s.targets[0] != "0")

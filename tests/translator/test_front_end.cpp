@@ -70,6 +70,7 @@ const refused_case refused[] = {
     {"SUB S\nON ERROR GOTO H\nEND SUB\nSUB T\nH:\nEND SUB\n",
      "T.BAS:2:1: error: Label not defined: H"},
     {"SUB S\nRESUME NEXT\nEND SUB\n", "RESUME is allowed only at module level"},
+    {"DIM A(3)\nPRINT UBOUND(A(1))\n", "T.BAS:2:14: error: Expected: UBOUND(array [, dimension])"},
     // User types: unknown types and elements, variable-length strings, records mixed with values.
     {"DIM P AS Nowhere\n", "T.BAS:1:5: error: Type not defined: NOWHERE"},
     {"TYPE T\nA AS Later\nEND TYPE\nTYPE Later\nB AS INTEGER\nEND TYPE\n",
