@@ -8,6 +8,7 @@
 #include "translator/module_layout.h"
 #include "translator/program_reset.h"
 #include "translator/runtime_interface.h"
+#include "translator/sema.h"
 #include "translator/symbols.h"
 
 #include <algorithm>
@@ -169,7 +170,6 @@ struct generator {
     int indent = 1;
     int unique = 0;
     std::vector<loop_info> loops;
-    std::set<std::string> labels_here;
     std::set<std::string> targets_here;                         // labels some statement jumps to
     std::map<std::string, int32_t> label_ids, module_label_ids; // a label's statement id
     std::vector<int32_t> ids_here; // every statement id of the function, for its dispatch
@@ -217,7 +217,6 @@ struct generator {
         locals.clear();
         exit_code.clear();
         loops.clear();
-        labels_here.clear();
         targets_here.clear();
         gosubs_here.clear();
         label_ids.clear();
@@ -701,10 +700,6 @@ struct generator {
 
     value unary(const expr& e) {
         value a = numeric(e.args[0]);
-        // A negative number written in the listing is a constant, not a negation at run time.
-        const expr& operand = prog.exprs[size_t(e.args[0])];
-        if (e.text == "-" && operand.kind == ek::number)
-            return value{number_literal(-operand.value, a.t), a.t};
         value r{"kv_neg(" + a.c + ")", a.t};
         if (e.text != "-") {
             vt t = a.t == vt::i16 ? vt::i16 : vt::i32;
@@ -1236,44 +1231,6 @@ struct generator {
         return mangle("lb", label, vt::none);
     }
 
-    void jump_target(const std::string& label, source_pos pos) {
-        if (!labels_here.count(label)) error(pos, "Label not defined: " + label);
-    }
-
-    static size_t expressions_needed(sk kind) {
-        switch (kind) {
-        case sk::if_:
-        case sk::while_:
-        case sk::do_:
-        case sk::select:
-        case sk::randomize:
-        case sk::line_input:
-        case sk::error_:
-        case sk::on_goto:
-        case sk::on_event:
-            return 1;
-        case sk::open:
-            return 4;
-        case sk::get_put:
-        case sk::lock:
-            return 3;
-        case sk::lset:
-        case sk::seek:
-            return 2;
-        case sk::field:
-        case sk::chain:
-            return 1;
-        case sk::let:
-        case sk::swap:
-            return 2;
-        case sk::for_:
-        case sk::mid_assign:
-            return 4;
-        default:
-            return 0;
-        }
-    }
-
     void statement(int32_t id) {
         stmt& s = prog.stmts[size_t(id)];
         switch (s.kind) {
@@ -1312,11 +1269,9 @@ struct generator {
             if_statement(s);
             return;
         case sk::goto_:
-            jump_target(s.text, s.pos);
             goto_statement(s);
             return;
         case sk::gosub: {
-            jump_target(s.text, s.pos);
             int32_t back = ++next_id;
             framed(s, stmt_line("if (gosub_push(" + std::to_string(back) + ")) goto " +
                                 label_name(s.text) + ";"));
@@ -1715,10 +1670,8 @@ struct generator {
             if (it != labels.end()) id = it->second;
             if (target == "0")
                 id = 0;
-            else if (!id) {
-                error(s.target_pos[0], "Label not defined: " + target);
+            else if (!id)
                 return;
-            }
             value v = numeric(s.e[0]);
             if (s.text == "TIMER")
                 text = "on_timer_gosub(" + convert(v, vt::f64, s.pos) + ", " + std::to_string(id) +
@@ -1820,7 +1773,6 @@ struct generator {
 
     void return_statement(const stmt& s) {
         if (!s.text.empty()) {
-            jump_target(s.text, s.pos);
             framed(s, stmt_line("if ((jump = gosub_return_to(" + std::to_string(label_id(s.text)) +
                                 ")) != 0) goto dispatch;"));
             return;
@@ -1873,21 +1825,14 @@ struct generator {
         }
         auto& labels = cur == 0 ? label_ids : module_label_ids;
         auto it = labels.find(s.text);
-        if (it == labels.end()) {
-            error(s.pos, "Label not defined: " + s.text);
-            return;
-        }
+        if (it == labels.end()) return;
         framed(s, stmt_line("on_error_goto(" + std::to_string(it->second) + ");"));
     }
 
     void resume(const stmt& s) {
-        if (cur != 0) {
-            error(s.pos, "RESUME is allowed only at module level");
-            return;
-        }
+        if (cur != 0) return;
         std::string call = s.flag == 1 ? "resume_next()" : "resume_same()";
         if (s.flag == 2) {
-            jump_target(s.text, s.pos);
             call = "resume_to(" + std::to_string(label_id(s.text)) + ")";
         }
         framed(s, stmt_line("if ((jump = " + call + ") != 0) goto dispatch;"));
@@ -1903,7 +1848,6 @@ struct generator {
             text += stmt_line("if (kv_n == 0 || !gosub_push(" + std::to_string(back) + ")) break;");
         text += stmt_line("switch (kv_n) {");
         for (size_t i = 0; i < s.targets.size(); i++) {
-            jump_target(s.targets[i], s.target_pos[i]);
             text += stmt_line("case " + std::to_string(i + 1) + ": goto " +
                               label_name(s.targets[i]) + ";");
         }
@@ -2047,11 +1991,7 @@ struct generator {
             bool fits = cur != 0 && ((s.text == "SUB" && !pr.is_function) ||
                                      (s.text == "FUNCTION" && pr.is_function && !pr.is_def_fn) ||
                                      (s.text == "DEF" && pr.is_def_fn));
-            if (!fits) {
-                error(s.pos, "EXIT " + s.text + " not within " + s.text);
-                return;
-            }
-            line("goto kv_exit;");
+            if (fits) line("goto kv_exit;");
             return;
         }
         char want = s.text == "FOR" ? 'F' : 'D';
@@ -2060,7 +2000,6 @@ struct generator {
                 line("goto " + it->exit_label + ";");
                 return;
             }
-        error(s.pos, "EXIT " + s.text + " not within " + s.text);
     }
 
     void select_statement(const stmt& s) {
@@ -2210,10 +2149,7 @@ struct generator {
     // where the last COMMON statement stands: the classic rule puts COMMON before any executable
     // statement, and static arrays DIMensioned before it then receive the given bounds.
     void common_statement(const stmt& s) {
-        if (cur != 0) {
-            error(s.pos, "COMMON is allowed only at module level");
-            return;
-        }
+        if (cur != 0) return;
         for (const declaration& d : s.decls) {
             int32_t type_index = -1;
             if (d.type == vt::user) {
@@ -2521,14 +2457,11 @@ struct generator {
     void restore_statement(const stmt& s) {
         int32_t offset = 0;
         if (!s.text.empty()) {
-            bool found = false;
             for (const auto& m : prog.data_marks)
                 if (m.label == s.text) {
                     offset = m.offset;
-                    found = true;
                     break;
                 }
-            if (!found) error(s.pos, "Label not defined: " + s.text);
         }
         framed(s, stmt_line("kv_data_pos = " + std::to_string(offset) + ";"));
     }
@@ -2726,10 +2659,7 @@ struct generator {
     }
 
     void shared_statement(const stmt& s) {
-        if (cur == 0) {
-            error(s.pos, "SHARED is allowed only in a SUB or FUNCTION");
-            return;
-        }
+        if (cur == 0) return;
         for (const declaration& d : s.decls) {
             vt t = d.type != vt::none ? d.type : implicit_type(d.name, d.suffix);
             bool declared_as = d.type != vt::none;
@@ -2759,10 +2689,7 @@ struct generator {
     }
 
     void static_statement(const stmt& s) {
-        if (cur == 0) {
-            error(s.pos, "STATIC is allowed only in a SUB or FUNCTION");
-            return;
-        }
+        if (cur == 0) return;
         stmt copy = s;
         copy.kind = sk::static_;
         dim_statement(copy);
@@ -2918,8 +2845,6 @@ struct generator {
         for (int32_t id : list) {
             const stmt& s = prog.stmts[size_t(id)];
             if (s.kind == sk::label) {
-                if (labels_here.count(s.text)) error(s.pos, "Duplicate label: " + s.text);
-                labels_here.insert(s.text);
                 if (!label_ids.count(s.text)) {
                     label_ids[s.text] = ++next_id;
                     ids_here.push_back(next_id);
@@ -2976,10 +2901,7 @@ struct generator {
     void declare_procedures() {
         for (size_t i = 1; i < prog.procs.size(); i++) {
             const procedure& pr = prog.procs[i];
-            if (procs.count(pr.name) && procs[pr.name].index >= 0) {
-                error(pr.pos, "Duplicate definition: " + pr.name);
-                continue;
-            }
+            if (procs.count(pr.name) && procs[pr.name].index >= 0) continue;
             proc_info info;
             info.index = int32_t(i);
             deftype_table table = deftypes_before(pr.pos);
@@ -2999,17 +2921,6 @@ struct generator {
                 else if (pm.by_value && !pm.is_array)
                     error(pm.pos, "Parameter type mismatch: a record is passed by reference");
             }
-        }
-        for (const auto& d : prog.declares) {
-            std::string bare = d.name;
-            if (!bare.empty() && std::strchr("%&!#$", bare.back())) bare.pop_back();
-            auto it = procs.find(bare);
-            if (it == procs.end())
-                error(d.pos, (d.is_function ? "Function" : "Subprogram") +
-                                 std::string(" not defined: ") + bare);
-            else if (d.params.size() != prog.procs[size_t(it->second.index)].params.size())
-                error(d.pos,
-                      "Argument-count mismatch: DECLARE and the definition of " + bare + " differ");
         }
     }
 

@@ -1,11 +1,12 @@
-// The translation of one program: lex (with includes), parse, check and generate. Every pass runs
-// even after errors, so the diagnostics cover the whole program; the C++ text is handed out only
-// when there were none.
+// The translation of one program: lex (with includes), parse, the semantic pass and generate. Every
+// pass runs even after errors, so the diagnostics cover the whole program; the C++ text is handed
+// out only when there were none.
 #include "translator/translate.h"
 
 #include "translator/codegen.h"
 #include "translator/glued_words.h"
 #include "translator/parser.h"
+#include "translator/sema.h"
 #include "translator/translate_text.h"
 
 translate_result translate_text(const std::string& source_path, const std::string& text,
@@ -28,6 +29,7 @@ translate_result translate_tokens(const std::vector<token>& tokens,
     } else {
         parse_program(tokens, prog, diags);
     }
+    check_program(prog, diags);
     bool large = false;
     std::string cpp = generate_program(prog, options, diags, &large);
     if (diags.error_count > diagnostics::error_limit)

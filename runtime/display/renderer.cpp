@@ -8,12 +8,14 @@
 #include "runtime/display/hgc_queue.h"
 #include "runtime/display/placement.h"
 #include "runtime/display/window_state.h"
+#include "runtime/platform/x11_top_window.h"
 #include "runtime/platform/x11_window.h"
 
 #include <GL/gl.h>
 #include <GL/freeglut.h>
 
 #include <cmath>
+#include <cstring>
 
 int32_t render_busy = 0;
 uint64_t last_shown_serial = 0;
@@ -23,6 +25,8 @@ int32_t shown_width = 0;
 int32_t shown_height = 0;
 int64_t software_frame_uploads = 0;
 std::atomic<int64_t> renders_drawn{0};
+std::atomic<int64_t> row_updates{0};
+std::atomic<int64_t> frames_unchanged{0};
 
 std::atomic<int32_t> hardware_layer_position{2};
 std::atomic<int32_t> gl_layer_position{3};
@@ -30,11 +34,36 @@ std::atomic<int32_t> hardware1_layer_position{4};
 
 namespace {
 
-// The frame a render works with and whether it is new.
-struct frame_choice {
-    int32_t chosen; // slot, -1 none
-    bool is_new;
-};
+// The texture holds an older frame than the window shows (rows were put in without GL).
+bool texture_behind = false;
+// The last full render ran hardware commands: its picture holds more than the software screen.
+bool last_render_ran_commands = false;
+// Rows have been put into the window since the last GL swap (or none was made yet).
+bool rows_put_since_swap = false;
+int64_t commands_run = 0;
+
+// The rows of two frames of the same size that differ.
+void changed_rows_between(const display_frame& was, const display_frame& now, int32_t& first,
+                          int32_t& rows) {
+    first = 0;
+    rows = -1;
+    if (!was.pixels || !now.pixels || was.width != now.width || was.height != now.height) return;
+    const size_t row_bytes = size_t(now.width) * sizeof(uint32_t);
+    int32_t top = 0;
+    while (top < now.height && memcmp(was.pixels + size_t(top) * size_t(now.width),
+                                      now.pixels + size_t(top) * size_t(now.width), row_bytes) == 0)
+        ++top;
+    if (top == now.height) {
+        rows = 0;
+        return;
+    }
+    int32_t bottom = now.height - 1;
+    while (bottom > top && memcmp(was.pixels + size_t(bottom) * size_t(now.width),
+                                  now.pixels + size_t(bottom) * size_t(now.width), row_bytes) == 0)
+        --bottom;
+    first = top;
+    rows = bottom - top + 1;
+}
 
 int32_t shown_slot() {
     int32_t shown = -1;
@@ -42,6 +71,8 @@ int32_t shown_slot() {
         if (frame_ring[i].state.load(std::memory_order_acquire) == frame_shown) shown = i;
     return shown;
 }
+
+} // namespace
 
 frame_choice choose_frame() {
     const int32_t shown = shown_slot();
@@ -57,19 +88,28 @@ frame_choice choose_frame() {
         }
     }
     // The builder may take back a ready slot that is not the newest; then keep what is shown.
-    if (best < 0 || !frame_slot_move(best, frame_ready, frame_shown)) return {shown, false};
+    if (best < 0 || !frame_slot_move(best, frame_ready, frame_shown)) return {shown, false, 0, -1};
+    // The frame shown until now is still held (shown): it is freed below, after the comparison.
+    frame_choice choice{best, true, 0, -1};
+    if (shown >= 0)
+        changed_rows_between(frame_ring[shown], frame_ring[best], choice.changed_first,
+                             choice.changed_rows);
     for (int32_t i = 0; i < frame_slot_count; ++i) {
         if (i == best || frame_ring[i].serial.load() >= best_serial) continue;
         if (!frame_slot_move(i, frame_shown, frame_free))
             frame_slot_move(i, frame_ready, frame_free);
     }
-    return {best, true};
+    return choice;
 }
+
+namespace {
 
 void draw_software_screen(int32_t slot, bool is_new, int32_t position) {
     const display_frame& frame = frame_ring[slot];
     // A new frame of the same size goes into the texture already there: making a texture per
     // frame had the driver allocate and fault in a fresh megabyte each time the cursor blinked.
+    is_new = is_new || texture_behind;
+    texture_behind = false;
     if (is_new && software_screen_hardware_frame != 0 &&
         refresh_hardware_img(software_screen_hardware_frame, frame.width, frame.height,
                              frame.pixels)) {
@@ -92,6 +132,7 @@ void draw_software_screen(int32_t slot, bool is_new, int32_t position) {
 }
 
 void run_command(const hgc_fields& c) {
+    ++commands_run;
     switch (c.kind) {
     case hgc_draw_rect:
         draw_rect(int32_t(c.destination_xyz[0]), int32_t(c.destination_xyz[1]),
@@ -225,6 +266,37 @@ void draw_layers(const frame_choice& choice, uint64_t built, int32_t window_w, i
     }
 }
 
+// The window shows the software screen alone, pixel for pixel, and the new frame changed only
+// rows of it (or nothing): those rows can go straight into the window.
+bool rows_will_do(const frame_choice& choice, int32_t window_w, int32_t window_h) {
+    if (choice.changed_rows < 0 || !top_window_child_can_put()) return false;
+    if (renders_drawn.load(std::memory_order_relaxed) == 0 || last_render_ran_commands)
+        return false;
+    if (hgc_first.load() != 0 && hgc_last.load() != hgc_last_processed.load()) return false;
+    if (software_layer_position.load() == 0 || letterbox_kind != letterbox_none) return false;
+    if ((hold_program.load() & 1) != 0 || reshape_pending.load() != 0) return false;
+    if (full_screen_request.load() != -1 || full_screen_mode.load() != 0) return false;
+    return window_w == shown_width && window_h == shown_height && placement_x1 == 0 &&
+           placement_y1 == 0 && placement_width == shown_width && placement_height == shown_height;
+}
+
+void put_changed_rows(const frame_choice& choice) {
+    if (choice.changed_rows == 0) {
+        frames_unchanged.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    texture_behind = true;
+    if (!rows_put_since_swap) {
+        // The last swap must be on the screen before rows go over it.
+        glFinish();
+        top_window_sync_child();
+        rows_put_since_swap = true;
+    }
+    const display_frame& frame = frame_ring[choice.chosen];
+    top_window_put_child_rows(frame.pixels, frame.width, choice.changed_first, choice.changed_rows);
+    row_updates.fetch_add(1, std::memory_order_relaxed);
+}
+
 } // namespace
 
 void render_frame() {
@@ -251,12 +323,22 @@ void render_frame() {
     }
     shown_width = frame_ring[choice.chosen].width;
     shown_height = frame_ring[choice.chosen].height;
-    force_redraw.store(0);
+    const bool forced = force_redraw.exchange(0) != 0;
     apply_window_policy(shown_width, shown_height);
     const int32_t window_w = window_width.load();
     const int32_t window_h = window_height.load();
     compute_placement(shown_width, shown_height, window_w, window_h);
+    if (choice.is_new && !forced && !commands_waiting && rows_will_do(choice, window_w, window_h)) {
+        put_changed_rows(choice);
+        last_shown_serial = last_built_serial.load();
+        render_busy = 0;
+        return;
+    }
+    // Rows put by Xlib were drawn before their put returned, so this swap lands over them.
+    rows_put_since_swap = false;
+    const int64_t commands_before = commands_run;
     draw_layers(choice, built, window_w, window_h);
+    last_render_ran_commands = commands_run != commands_before;
     last_shown_serial = last_built_serial.load();
     if ((hold_program.load() & 1) == 0) glutSwapBuffers();
     renders_drawn.fetch_add(1, std::memory_order_relaxed);

@@ -1,5 +1,9 @@
 // Creating the window and running its event loop.
 //
+// The window the user sees is a plain top-level X window made first; the program's first frames
+// go into it by XPutImage while nothing waits on the GL driver, which loads only once the start
+// has settled (it takes the main thread for over 100 ms). freeglut's window then joins as its
+// child, of its size, and draws everything from its first render on.
 // The loop is freeglut's, one pass at a time, so that the keyboard queue filled by the X event
 // taps is drained on the main thread right after each pass has read the connection (before the
 // next pass dispatches more events), and so that the wait between passes is a poll on the
@@ -17,11 +21,13 @@
 #include "runtime/display/hardware_image.h"
 #include "runtime/display/mouse_callbacks.h"
 #include "runtime/display/window_state.h"
+#include "runtime/display/xlib_frames.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/threads.h"
 #include "runtime/platform/window_devices.h"
 #include "runtime/platform/window_requests.h"
 #include "runtime/platform/x11_keys.h"
+#include "runtime/platform/x11_top_window.h"
 #include "runtime/platform/x11_window.h"
 
 #include <GL/glew.h>
@@ -76,15 +82,38 @@ void window_require_display() {
 
 namespace {
 
-void create_window() {
+void window_title_copy(char* title, size_t size) {
+    const std::lock_guard<std::mutex> hold(window_title_mutex);
+    snprintf(title, size, "%s", window_title ? window_title : "Untitled");
+}
+
+// Before GL: the top-level window reports its size itself.
+void top_window_resized(int32_t width, int32_t height) {
+    reshape_callback(width, height);
+}
+
+// The plain top-level window the user sees from the first frame on, on the connection start-up
+// holds (kept from now on: the window lives on it).
+void create_top_window() {
     window_layer_set_hooks({close_hook, expose_redraw});
+    top_window_set_hooks({top_window_resized, expose_redraw});
     char title[1024];
-    {
-        const std::lock_guard<std::mutex> hold(window_title_mutex);
-        snprintf(title, sizeof title, "%s", window_title ? window_title : "Untitled");
-    }
-    glutCreateWindow(title);
+    window_title_copy(title, sizeof title);
+    top_window_create(window_display_held(), window_width.load(), window_height.load(), title,
+                      screen_hidden.load() != 0);
     window_created.store(1);
+    keyboard_window_setup(top_window_display(), top_window_handle());
+}
+
+// freeglut's GL window, made inside the top-level window and of its size.
+void create_gl_window() {
+    char title[1024];
+    window_title_copy(title, sizeof title);
+    glutInitWindowSize(window_width.load(), window_height.load());
+    top_window_adopt_next(true);
+    glutCreateWindow(title);
+    top_window_adopt_next(false);
+    top_window_attach_child(glXGetCurrentDisplay(), glXGetCurrentDrawable());
     window_layer_attach(glXGetCurrentDisplay(), glXGetCurrentDrawable());
 }
 
@@ -97,7 +126,6 @@ void start_gl() {
 void register_callbacks() {
     glutDisplayFunc(display_callback);
     glutTimerFunc(8, timer_callback, 0);
-    keyboard_window_setup(glXGetCurrentDisplay(), glXGetCurrentDrawable());
     glutReshapeFunc(reshape_callback);
     mouse_register_callbacks();
     glutCloseFunc(close_backstop);
@@ -106,6 +134,7 @@ void register_callbacks() {
 [[noreturn]] void run_event_loop() {
     for (;;) {
         glutMainLoopEvent();
+        top_window_drain();
         // Keys the taps saw while this pass read the connection go to the program now, not after
         // the wait: at a prompt the wait may last until the resting tick.
         key_taps_drain();
@@ -146,6 +175,8 @@ void window_start_and_run(int argc, char** argv) {
         for (;;)
             sleep_ms(1000);
     }
+    create_top_window();
+    show_first_frames();
     glutInitErrorFunc(freeglut_fatal);
     glutInitWarningFunc(freeglut_warning);
     int glut_argc = argc > 0 ? 1 : 0;
@@ -154,11 +185,13 @@ void window_start_and_run(int argc, char** argv) {
     glutInit(&glut_argc, argc > 0 ? argv : no_args);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(640, 400);
     if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) end_process(1);
-    create_window();
-    window_display_release();
+    create_gl_window();
     start_gl();
     register_callbacks();
+    window_requests_gl_window_joined();
+    // The first render draws the frame already shown, now with its hardware layers, over the
+    // same pixels: the hand-over shows no change.
+    force_redraw.store(1);
     run_event_loop();
 }

@@ -8,6 +8,7 @@
 #include "runtime/display/gl_state.h"
 #include "runtime/display/renderer.h"
 #include "runtime/platform/window_requests.h"
+#include "runtime/platform/x11_top_window.h"
 #include "runtime/platform/x11_window.h"
 
 #include <GL/freeglut.h>
@@ -153,9 +154,10 @@ window_policy_actions window_policy_step(int32_t fw, int32_t fh) {
 void apply_window_policy(int32_t fw, int32_t fh) {
     const window_policy_actions act = window_policy_step(fw, fh);
     if (window_destroyed.load() != 0) return;
-    if (act.reshape_width > 0) glutReshapeWindow(act.reshape_width, act.reshape_height);
-    if (act.enter_full_screen) glutFullScreen();
-    if (act.post_redisplay) glutPostRedisplay();
+    // Size and full screen belong to the top-level window; the GL window follows its size.
+    if (act.reshape_width > 0) top_window_resize(act.reshape_width, act.reshape_height);
+    if (act.enter_full_screen) top_window_full_screen(true);
+    if (act.post_redisplay && top_window_has_child()) glutPostRedisplay();
 }
 
 void display_callback() {
@@ -197,6 +199,6 @@ void reshape_callback(int width, int height) {
     window_height.store(height);
     reshape_pending.store(0);
     force_redraw.store(1);
-    // The next drawing sets viewport and projection for the new size.
-    set_projection(0);
+    // The next drawing sets viewport and projection for the new size (once GL is there).
+    if (top_window_has_child()) set_projection(0);
 }

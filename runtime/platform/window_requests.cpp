@@ -6,6 +6,7 @@
 // queue, so they outlive every use.
 #include "runtime/platform/window_requests.h"
 #include "runtime/platform/threads.h"
+#include "runtime/platform/x11_top_window.h"
 #include "runtime/platform/x11_window.h"
 
 #include <GL/freeglut.h>
@@ -38,33 +39,38 @@ bool on_main_thread() {
     return std::this_thread::get_id() == main_thread_id.load();
 }
 
+// A pointer shape asked for before the GL window exists; applied when it joins.
+int32_t pending_pointer = -1;
+
 int32_t perform(const window_call& call) {
     if (window_destroyed.load() != 0) return 0;
     switch (call.kind) {
     case window_request_title:
-        glutSetWindowTitle(call.text ? call.text : "Untitled");
+        top_window_set_title(call.text ? call.text : "Untitled");
         return 0;
     case window_request_position:
-        glutPositionWindow(call.x, call.y);
+        top_window_move(call.x, call.y);
         return 0;
     case window_request_centre:
-        glutPositionWindow((glutGet(GLUT_SCREEN_WIDTH) - glutGet(GLUT_WINDOW_WIDTH)) / 2,
-                           (glutGet(GLUT_SCREEN_HEIGHT) - glutGet(GLUT_WINDOW_HEIGHT)) / 2);
+        top_window_centre();
         return 0;
     case window_request_show:
-        glutShowWindow();
+        top_window_show(true);
         return 0;
     case window_request_hide:
-        glutHideWindow();
+        top_window_show(false);
         return 0;
     case window_request_pointer:
-        glutSetCursor(call.x);
+        // The pointer is over the GL window once it exists; until then the shape waits.
+        if (top_window_has_child())
+            glutSetCursor(call.x);
+        else
+            pending_pointer = call.x;
         return 0;
     case window_request_query_x:
-        return glutGet(GLUT_WINDOW_X) - glutGet(GLUT_WINDOW_BORDER_WIDTH);
+        return top_window_x();
     case window_request_query_y:
-        return glutGet(GLUT_WINDOW_Y) - glutGet(GLUT_WINDOW_BORDER_WIDTH) -
-               glutGet(GLUT_WINDOW_HEADER_HEIGHT);
+        return top_window_y();
     }
     return 0;
 }
@@ -106,6 +112,11 @@ bool withdraw_query(const std::atomic<int32_t>* answered) {
 }
 
 } // namespace
+
+void window_requests_gl_window_joined() {
+    if (pending_pointer >= 0) glutSetCursor(pending_pointer);
+    pending_pointer = -1;
+}
 
 void window_requests_set_main_thread() {
     main_thread_id.store(std::this_thread::get_id());

@@ -23,6 +23,8 @@ enum window_request_kind : int32_t {
 
 // Remembers the calling thread as the main thread (start-up, before the window exists).
 void window_requests_set_main_thread();
+// The GL window exists: a pointer shape asked for before it is applied now (main thread).
+void window_requests_gl_window_joined();
 // Queues a call (or makes it at once on the main thread).
 void window_request(window_request_kind kind, int32_t x, int32_t y);
 // Queues a new title; the queue keeps its own copy of the text.

@@ -9,6 +9,7 @@
 #include "runtime/platform/window_devices.h"
 #include "runtime/platform/x11_connection.h"
 #include "runtime/platform/x11_keys.h"
+#include "runtime/platform/x11_top_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlibint.h>
@@ -93,24 +94,15 @@ bool drawable_gone_error(const XErrorEvent& error) {
 }
 
 int window_error_handler(Display* display, XErrorEvent* error) {
-    if (display == tapped_display && drawable_gone_error(*error)) {
+    const bool ours = display == tapped_display || display == top_window_display();
+    if (ours && drawable_gone_error(*error)) {
         // The window itself missing means it was destroyed from outside, even when its
         // DestroyNotify has not been read yet.
-        if (error->resourceid == tapped_window) window_destroyed_from_outside();
+        if (error->resourceid == tapped_window || error->resourceid == top_window_handle())
+            window_destroyed_from_outside();
         if (window_destroyed.load() != 0) return 0;
     }
     return previous_error_handler ? previous_error_handler(display, error) : 0;
-}
-
-// Names the window the way window managers and tests look for it.
-void label_window(Display* display, Window window) {
-    XClassHint hint{};
-    hint.res_name = const_cast<char*>(window_class);
-    hint.res_class = const_cast<char*>(window_class);
-    XSetClassHint(display, window, &hint);
-    const long pid = long(getpid());
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
 } // namespace
@@ -129,6 +121,10 @@ bool window_display_hold() {
     return held_display != nullptr;
 }
 
+Display* window_display_held() {
+    return held_display;
+}
+
 void window_display_release() {
     if (held_display) XCloseDisplay(held_display);
     held_display = nullptr;
@@ -137,7 +133,6 @@ void window_display_release() {
 void window_layer_attach(Display* display, Window window) {
     tapped_display = display;
     tapped_window = window;
-    label_window(display, window);
     wm_protocols_atom = XInternAtom(display, "WM_PROTOCOLS", False);
     wm_delete_window_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     int opcode = 0;
@@ -146,11 +141,18 @@ void window_layer_attach(Display* display, Window window) {
     if (XQueryExtension(display, "GLX", &opcode, &first_event, &first_error))
         glx_first_error = first_error;
     previous_error_handler = XSetErrorHandler(window_error_handler);
-    install_tap(display, KeyPress, key_tap);
-    install_tap(display, KeyRelease, key_tap);
     install_tap(display, ClientMessage, client_message_tap);
     install_tap(display, Expose, expose_tap);
     install_tap(display, DestroyNotify, destroy_tap);
+}
+
+void window_layer_tap_keys(Display* display) {
+    install_tap(display, KeyPress, key_tap);
+    install_tap(display, KeyRelease, key_tap);
+}
+
+void window_close_pressed() {
+    hooks.close();
 }
 
 void window_destroyed_from_outside() {
@@ -188,11 +190,18 @@ bool window_wait_for_events(int64_t timeout_ms) {
         XFlush(display);
         if (XEventsQueued(display, QueuedAlready) > 0) return take_wake();
     }
-    pollfd watch[3] = {};
+    // The top-level window's connection: its keys, close button and resizes.
+    Display* top = top_window_display();
+    if (top) {
+        XFlush(top);
+        if (XEventsQueued(top, QueuedAlready) > 0) return take_wake();
+    }
+    pollfd watch[4] = {};
     nfds_t count = 0;
     const bool wake_watched = wake_descriptor() >= 0;
     if (wake_watched) watch[count++] = {wake_descriptor(), POLLIN, 0};
     if (display) watch[count++] = {ConnectionNumber(display), POLLIN, 0};
+    if (top) watch[count++] = {ConnectionNumber(top), POLLIN, 0};
     // Raw mouse movement arrives on a connection of its own; it is drained in the next pass.
     if (raw_motion_descriptor() >= 0) watch[count++] = {raw_motion_descriptor(), POLLIN, 0};
     // At least 1 ms: a tick that is due by our clock may be a millisecond away by freeglut's.

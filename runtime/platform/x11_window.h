@@ -1,5 +1,6 @@
-// The X11 side of the window: thread support for Xlib, the event taps on freeglut's connection,
-// the close button, the X error handler and the wait for the next event of the main loop.
+// The X11 side of the window: thread support for Xlib, the event taps (keys on the top-level
+// window's connection, expose and destruction on freeglut's), the close button, the X error
+// handler and the wait for the next event of the main loop.
 //
 // freeglut offers no hook for raw key events, for a close button that keeps the window, or for
 // a redraw after the window was uncovered. The taps provide them: Xlib runs a tap exactly once
@@ -37,11 +38,18 @@ void window_layer_init_threads();
 // before freeglut opens its own.
 bool window_display_hold();
 void window_display_release();
+// The held connection (null when none is held); the top-level window is made on it and keeps it.
+Display* window_display_held();
 // Installs the taps and the error handler for freeglut's connection and window (main thread,
 // once, right after the window was created).
 void window_layer_attach(Display* display, Window window);
 // Set once the window was destroyed by someone else; no drawing or window call follows.
 extern std::atomic<uint32_t> window_destroyed;
+// Installs the key taps on the connection of the window that gets the keys (main thread, before
+// the window is mapped).
+void window_layer_tap_keys(Display* display);
+// The close button was pressed on the window (the top-level window's connection reports it).
+void window_close_pressed();
 // Marks the window gone and asks the runtime to close (freeglut's close callback, as backstop).
 void window_destroyed_from_outside();
 // Flushes the connection and waits until an event is readable, window_wake was called or

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A picture that does not change is not drawn again, at any window size: the runtime with its real
 # window, windowed, full screen stretched and full screen with square pixels, counts the renders
-# that draw while the frame builder offers five times with nothing changed.
+# that draw while the frame builder offers five times with nothing changed; windowed, the blinking
+# cursor's changes reach the window without GL.
 source "$(dirname "$0")/lib/x11.sh"
 require_build_dir
 require_display
@@ -21,3 +22,7 @@ for expected in "0 640x400" "1 $screen" "2 $screen" "0 640x400"; do
         fail "mode $mode at $size: $(grep "^mode=$mode " "$test_tmp/out" | tr '\n' ' ')"
 done
 pass "an unchanged picture is not drawn again, windowed and in both full-screen modes"
+# Windowed, a blink change is two rows of the cursor put into the window, with no GL drawing.
+grep -qxE "blink gl_renders=0 row_updates=[1-9][0-9]*" "$test_tmp/out" ||
+    fail "the blink was drawn by GL: $(grep '^blink' "$test_tmp/out")"
+pass "the cursor's blink puts its rows into the window without GL"

@@ -57,6 +57,19 @@ const refused_case refused[] = {
     {"PRINT \x01\n", "Syntax error: unexpected byte 1"},
     {"X% = 40000%\n", "Overflow"},
     {"X = FNQ(1)\n", "Function not defined: FNQ"},
+    // Constants are known before the program runs: an overflow in one is found here.
+    {"CONST N% = 32767 + 1\n", "T.BAS:1:18: error: Overflow"},
+    {"CONST Z = 1 / 0\n", "T.BAS:1:13: error: Division by zero"},
+    {"CONST N% = 40000\n", "T.BAS:1:12: error: Overflow"},
+    {"CONST N = 1\nSUB S (N)\nEND SUB\n", "T.BAS:2:8: error: Duplicate definition: N is a CONST"},
+    {"SUB S (A)\nEND SUB\nX = S(1)\n", "T.BAS:3:5: error: Duplicate definition: S is a SUB"},
+    {"EXIT DO\nSUB S\nEXIT FUNCTION\nEND SUB\n",
+     "T.BAS:3:1: error: EXIT FUNCTION not within FUNCTION"},
+    {"FOR I = 1 TO 2\nDO\nEXIT FOR\nLOOP\nNEXT\nWHILE 1\nEXIT DO\nWEND\n",
+     "T.BAS:7:1: error: EXIT DO not within DO"},
+    {"SUB S\nON ERROR GOTO H\nEND SUB\nSUB T\nH:\nEND SUB\n",
+     "T.BAS:2:1: error: Label not defined: H"},
+    {"SUB S\nRESUME NEXT\nEND SUB\n", "RESUME is allowed only at module level"},
     // User types: unknown types and elements, variable-length strings, records mixed with values.
     {"DIM P AS Nowhere\n", "T.BAS:1:5: error: Type not defined: NOWHERE"},
     {"TYPE T\nA AS Later\nEND TYPE\nTYPE Later\nB AS INTEGER\nEND TYPE\n",
@@ -134,15 +147,15 @@ const accepted_case accepted[] = {
     {"new = 1: class$ = \"\": delete% = 2: main = 3: mark = 4\n", "float g_mark__s"},
     // Classic promotion: INTEGER + SINGLE is SINGLE, / is SINGLE, \ of integers is integer.
     {"X% = 1: Y = X% + 1.5\n", "kv_add(float(g_x__i), float(1.5f))"},
-    {"X% = 7 \\ 2\n", "kv_idiv(int16_t(7), int16_t(2))"},
-    {"X# = 1# / 3\n", "kv_div(double(1.0), double(int16_t(3)))"},
+    {"Y% = 7: X% = Y% \\ 2\n", "kv_idiv(g_y__i, int16_t(2))"},
+    {"Y# = 1: X# = Y# / 3\n", "kv_div(g_y__d, double(int16_t(3)))"},
     {"X& = 70000\n", "int32_t(70000)"},
     {"X% = &HFFFF\n", "int16_t(-1)"},
     {"X = 1D2\n", "double(100.0)"},
     // Assignments to integers round (half to even) and check the range.
     {"X% = 2.5\n", "kv_cint(double(float(2.5f)))"},
     // Strings go through the runtime.
-    {"A$ = \"a\" + \"b\"\n", "str_assign(g_a__z, str_concat("},
+    {"B$ = \"b\": A$ = \"a\" + B$\n", "str_assign(g_a__z, str_concat("},
     {"IF A$ < \"b\" THEN PRINT\n", "str_less(g_a__z"},
     {"PRINT \"say \"\"hi\\\"\n", "kv_lit(\"hi\\\\\", 3)"},
     // Every statement runs in the frame with its BASIC line number.
@@ -208,7 +221,7 @@ const accepted_case accepted[] = {
     {"SUB S\nSHARED T\nT = 1\nEND SUB\n", "g_t__s = float(int16_t(1));"},
     // A string argument that names no variable is held for the call; a fixed-length one goes as
     // a copy written back afterwards; arguments with side effects are taken in order.
-    {"SUB S (A$)\nEND SUB\nS \"x\" + \"y\"\n", "su_s(kv_str_arg(str_concat("},
+    {"SUB S (A$)\nEND SUB\nY$ = \"y\": S \"x\" + Y$\n", "su_s(kv_str_arg(str_concat("},
     {"SUB S (A$)\nEND SUB\nX$ = \"\": S (X$)\n", "su_s(kv_str_arg(g_x__z))"},
     {"SUB S (A$)\nEND SUB\nDIM F AS STRING * 4\nS F\n", "kv_fixed_ref(g_f__z_bytes, 4).arg()"},
     {"FUNCTION G%\nEND FUNCTION\nSUB S (A%, B%)\nEND SUB\nX% = 1: S X%, G%\n",
@@ -225,7 +238,27 @@ const accepted_case accepted[] = {
     {"10 IF X THEN 10\n", "goto ln_10;"},
     {"10 DATA 1, \"a,b\" , 3\n20 READ A, B$, C\n", "\"1,\\\"a,b\\\",3,\""},
     {"REM a comment\r\nPRINT 1 ' another\r\n\x1a garbage after Ctrl+Z", "kv_print(int16_t(1))"},
-    {"PRINT 1 + _\n  2\n", "kv_add(int16_t(1), int16_t(2))"},
+    {"PRINT 1 + _\n  2\n", "kv_print(int16_t(3))"},
+    // Constant arithmetic is folded into a literal of the classic type, rounded as the program
+    // would round it; what would fail when run is left to fail there.
+    {"PRINT 2 * 3 + 1\n", "kv_print(int16_t(7))"},
+    {"PRINT -32768\n", "kv_print(int32_t(-32768))"},
+    {"PRINT 0.1 + 0.2\n", "kv_print(float(0.300000012f))"},
+    {"PRINT 1 / 3#\n", "kv_print(double(0.33333333333333331))"},
+    {"PRINT 7 MOD -3; -7 \\ 2; NOT 0; 5 AND 3; 2 < 1\n", "kv_print(int16_t(1));"},
+    {"PRINT 100000 * 3\n", "kv_print(int32_t(300000))"},
+    {"PRINT \"ab\" + \"cd\"\n", "kv_print(kv_lit(\"abcd\", 4))"},
+    {"X% = 32767 + 1\n", "kv_add(int16_t(32767), int16_t(1))"},
+    {"X% = -(-32767 - 1)\n", "kv_neg(int16_t(-32768))"},
+    {"X = 1 / 0\n", "kv_div(float(int16_t(1)), float(int16_t(0)))"},
+    {"CONST L = 2 * 4\nDIM S AS STRING * L\n", "g_s__z_bytes"},
+    // A CONST read as a value is its value, converted to the CONST's type; a name the procedure
+    // declares itself is its own.
+    {"CONST N = 10\nDIM A(N * 2)\n", "kv_hi[] = {int32_t(int16_t(20))}"},
+    {"CONST N% = 2.5\nPRINT N% + 1\n", "kv_print(int16_t(3))"},
+    {"SUB P\nPRINT N * 2\nEND SUB\nCONST N = 4\n", "kv_print(int16_t(8))"},
+    {"CONST N = 4\nSUB P\nCONST N = 1.5\nPRINT N * 2\nEND SUB\n", "kv_print(float(3.0f))"},
+    {"CONST N = 4\nSUB P\nDIM N AS INTEGER\nPRINT N * 2\nEND SUB\n", "kv_mul(l_n__i, int16_t(2))"},
     {"INPUT \"Age\"; A%\n", "kv_lit(\"Age\\?"},
     {"LINE INPUT \"Name: \"; N$\n", "0x40000000u | 0x200u"},
 };
