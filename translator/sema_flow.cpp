@@ -3,8 +3,8 @@
 // make sense in some places.
 //
 // Invariants: labels are collected through every block before any jump is checked, so a jump
-// may go forward or into and out of blocks as in the old programs. ON ERROR, ON event and RESUME
-// name the module's labels wherever they stand; RESTORE names a DATA mark of the program.
+// may go forward or into and out of blocks as in the old programs. ON ERROR, ON event, RUN and
+// RESUME name the module's labels wherever they stand; RESTORE names a DATA mark of the program.
 #include "translator/sema.h"
 
 #include <set>
@@ -100,6 +100,14 @@ struct flow_checker {
             break;
         case sk::common:
             if (proc != 0) diags.error(s.pos, "COMMON is allowed only at module level");
+            break;
+        case sk::clear:
+            // CLEAR resets the module's state, which a running procedure may hold by reference.
+            if (proc != 0) diags.error(s.pos, "CLEAR is allowed only at module level");
+            break;
+        case sk::run:
+            if (!s.targets.empty() && !s.target_pos.empty())
+                jump(module_labels, s.targets[0], s.target_pos[0]);
             break;
         default:
             break;
