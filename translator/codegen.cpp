@@ -2531,10 +2531,7 @@ struct generator {
     // CLEAR closes every file and resets every variable and array (kv_reset), at module level
     // only; its sizes mean nothing here but are still evaluated.
     void clear_statement(const stmt& s) {
-        if (cur != 0) {
-            error(s.pos, "CLEAR is allowed only at module level");
-            return;
-        }
+        if (cur != 0) return; // refused by the semantic pass
         std::string text;
         for (int32_t e : s.e)
             if (e >= 0) text += stmt_line("(void)(" + numeric(e).c + ");");
@@ -2559,7 +2556,7 @@ struct generator {
         if (!s.targets.empty()) {
             const auto& labels = cur == 0 ? label_ids : module_label_ids;
             auto it = labels.find(s.targets[0]);
-            if (it == labels.end()) return;
+            if (it == labels.end()) return; // reported by the semantic pass
             id = it->second;
         }
         framed(s, stmt_line("run_statement(" + std::to_string(id) + ");"));

@@ -364,7 +364,7 @@ struct lexer {
             at++;
         }
         kw key = suffix ? kw::none : find_keyword(upper);
-        if (key == kw::none && glued_remark_or_data(upper, suffix)) {
+        if (key == kw::none && glued_remark_or_data(upper)) {
             if (upper[0] == 'R') {
                 comment(start + 3);
                 return;
@@ -392,7 +392,7 @@ struct lexer {
     // A numbered line of an old listing may glue REM or DATA to what follows ("REMARK", "DATA1,2"),
     // as the interpreters' keyword reader allowed; a name that is assigned to ("REMAIN = 3",
     // "DATAX(2) = 1") stays a name.
-    bool glued_remark_or_data(const std::string& upper, char suffix) const {
+    bool glued_remark_or_data(const std::string& upper) const {
         if (!numbered_line || out.empty()) return false;
         // Where a statement begins: after the line's number, ":", THEN or ELSE.
         const token& before = out.back();
@@ -404,7 +404,6 @@ struct lexer {
         const bool remark = upper.size() > 3 && upper.compare(0, 3, "REM") == 0;
         const bool data = upper.size() > 4 && upper.compare(0, 4, "DATA") == 0;
         if (!remark && !data) return false;
-        if (suffix) return remark;
         size_t next = at;
         while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
             next++;

@@ -13,8 +13,7 @@
 #   NAME.files/                    files the program must leave in its working folder
 # A program with none of .out, .screen and .diag only has to build. Each program is built and run
 # in a fresh folder of its own (a program's working folder is its executable's); a program that
-# mentions CHAIN (or RUN "program") gets its group's sources and kvarn beside it, so CHAIN can
-# build its target.
+# mentions CHAIN gets its group's sources and kvarn beside it, so CHAIN can build its target.
 #
 # Programs are built two at a time first, then run one after another. A compiler failure on a
 # program kvarn accepted (kvarn's exit status 3) fails the suite like any other fault.
@@ -63,7 +62,7 @@ build_one() {
         echo "$rc" >"$work/diag.rc"
         return
     fi
-    if grep -qiE '(^|[^[:alnum:]_])(chain([^[:alnum:]_]|$)|run[[:space:]]*")' "$bas"; then
+    if grep -qiw chain "$bas"; then
         local sibling
         for sibling in "$(dirname "$bas")"/*.bas; do
             cp "$sibling" "$work/window/"

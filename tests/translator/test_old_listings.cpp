@@ -184,4 +184,28 @@ TEST(OldListings, DimAgainAfterErase) {
     EXPECT_NE(r.diagnostics.find("Duplicate definition: array A"), std::string::npos);
 }
 
+// REM and DATA typed against what follows on a numbered line, as the interpreters read them;
+// a name that is assigned to stays a name.
+TEST(OldListings, RemAndDataGluedToWhatFollows) {
+    translate_result r = translate_text("T.BAS",
+                                        "10 REMARK: IT'S \"ODD\n20 DATA1,2\n30 PRINT 1: DATAX,Y\n"
+                                        "40 REMAIN = 3: REMO$ = \"X\": DATAB(1) = 2\n",
+                                        translate_options{});
+    ASSERT_TRUE(r.ok) << r.diagnostics;
+    EXPECT_NE(r.cpp.find("\"1,2,X,Y,\""), std::string::npos) << r.cpp;
+    EXPECT_NE(r.cpp.find("g_remain__s = "), std::string::npos);
+    EXPECT_NE(r.cpp.find("str_assign(g_remo__z"), std::string::npos);
+    EXPECT_NE(r.cpp.find("ga_datab__s"), std::string::npos);
+}
+
+// An old listing's CLEAR erases every array, so a DIM met again after it is no error of the
+// translation (the runtime's DIM reports storage still in use, as the interpreters did).
+TEST(OldListings, DimAgainAfterClear) {
+    translate_result r =
+        translate_text("T.BAS", "10 DIM A(5)\n20 CLEAR\n30 DIM A(9)\n", translate_options{});
+    EXPECT_TRUE(r.ok) << r.diagnostics;
+    r = translate_text("T.BAS", "DIM A(5)\nCLEAR\nDIM A(9)\n", translate_options{});
+    EXPECT_NE(r.diagnostics.find("Duplicate definition"), std::string::npos) << r.diagnostics;
+}
+
 } // namespace
