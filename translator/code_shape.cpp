@@ -25,6 +25,12 @@ const char* const may_fail[] = {
     "kv_csng", "kv_abs",  "kv_fix",  "kv_sqr",     "kv_exp",       "kv_at",           "arr_int",
     "arr_lng", "arr_sng", "arr_dbl", "gosub_push", "gosub_return", "gosub_return_to", "on_select"};
 
+// Helpers with a form that reports its failure through the statement's flag (`kv_f`), passed as
+// their first argument.
+const char* const reporting[] = {"kv_add",  "kv_sub",  "kv_mul",  "kv_div", "kv_neg",
+                                 "kv_i16",  "kv_i32",  "kv_sng",  "kv_dbl", "kv_true",
+                                 "arr_int", "arr_lng", "arr_sng", "arr_dbl"};
+
 bool listed(std::string_view name, const char* const* list, size_t count) {
     for (size_t i = 0; i < count; i++)
         if (name == list[i]) return true;
@@ -65,7 +71,7 @@ std::string_view callee(const std::string& text, size_t open, bool* unknown) {
 }
 
 // True when text calls something outside the lists given.
-bool calls_other_than(const std::string& text, bool allow_failing) {
+bool calls_other_than(const std::string& text, bool allow_failing, bool allow_reporting = false) {
     for (size_t i = 0; i < text.size(); i++) {
         if (text[i] != '(') continue;
         bool unknown = false;
@@ -75,6 +81,7 @@ bool calls_other_than(const std::string& text, bool allow_failing) {
         if (std::isdigit(static_cast<unsigned char>(name[0]))) continue;
         if (listed(name, quiet, std::size(quiet))) continue;
         if (allow_failing && listed(name, may_fail, std::size(may_fail))) continue;
+        if (allow_reporting && listed(name, reporting, std::size(reporting))) continue;
         return true;
     }
     return false;
@@ -88,4 +95,37 @@ bool may_make_temporaries(const std::string& text) {
 
 bool may_raise_error(const std::string& text) {
     return calls_other_than(text, false);
+}
+
+bool reports_its_failures(const std::string& text) {
+    return !calls_other_than(text, false, true);
+}
+
+std::string with_failure_flag(const std::string& text) {
+    // The guards that keep a failed value from being stored read the flag instead.
+    static const char* const guards[] = {
+        "!check_due() || pending_error.load(std::memory_order_relaxed) == 0",
+        "pending_error.load() == 0"};
+    std::string out;
+    out.reserve(text.size() + 64);
+    for (size_t i = 0; i < text.size(); i++) {
+        bool replaced = false;
+        for (const char* g : guards) {
+            size_t n = std::strlen(g);
+            if (text.compare(i, n, g) == 0) {
+                out += "!kv_f";
+                i += n - 1;
+                replaced = true;
+                break;
+            }
+        }
+        if (replaced) continue;
+        out += text[i];
+        if (text[i] != '(') continue;
+        bool unknown = false;
+        std::string_view name = callee(text, i, &unknown);
+        if (!unknown && !name.empty() && listed(name, reporting, std::size(reporting)))
+            out += "kv_f, ";
+    }
+    return out;
 }

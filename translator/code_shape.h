@@ -14,3 +14,8 @@
 bool may_make_temporaries(const std::string& text);
 // False only when every call in text is to a helper that can raise no error.
 bool may_raise_error(const std::string& text);
+// True when every call in text is a quiet helper or one with a failure-reporting form, so the
+// statement can carry a local flag `kv_f` and jump to its check only when something failed.
+bool reports_its_failures(const std::string& text);
+// text with the flag passed to each reporting helper and the guards of stored values reading it.
+std::string with_failure_flag(const std::string& text);

@@ -251,7 +251,15 @@ struct generator {
     // its body, the release of its temporaries when it can make any, and the statement check.
     // A body that leaves early with break keeps a do-while around it; one with declarations gets
     // braces, so no label is crossed by them.
-    int32_t framed(const stmt& s, const std::string& text) {
+    //
+    // A statement made only of arithmetic, numeric array elements and plain assignments (its
+    // calls all quiet or reporting their failure, see code_shape.h) has no check on its way
+    // without errors: a failing operation sets the statement's flag and the statement jumps to a
+    // check placed aside. Events wait for the next full check, which every loop's way back has
+    // (loop_edge: the NEXT, a loop's condition; a GOTO writes its own), so a loop of such
+    // statements still sees them once a pass.
+    int32_t framed(const stmt& s, const std::string& text, bool loop_edge = false) {
+        if (reports_its_failures(text)) return framed_inline(s, text, loop_edge);
         int32_t id = new_id();
         place("s_" + std::to_string(id));
         bool one_line = text.find('\n') + 1 == text.size();
@@ -268,6 +276,38 @@ struct generator {
         }
         statement_end(id, s.line, may_make_temporaries(text));
         return id;
+    }
+    int32_t framed_inline(const stmt& s, const std::string& text, bool loop_edge) {
+        int32_t id = new_id();
+        std::string n = std::to_string(id);
+        place("s_" + n);
+        bool can_fail = may_raise_error(text);
+        bool breaks = text.find("break;") != std::string::npos;
+        if (can_fail || breaks || text.find('\n') + 1 != text.size() || declares(text)) {
+            line("{");
+            if (can_fail) line("    bool kv_f = false;");
+            if (breaks) line("do {");
+            body += can_fail ? with_failure_flag(text) : text;
+            if (breaks) line("} while (false);");
+            if (can_fail) line("    if (kv_f) [[unlikely]] goto e_" + n + ";");
+            line("}");
+        } else {
+            body += text.substr(text.size() > 4 && text.compare(0, 4, "    ") == 0 ? 4 : 0);
+        }
+        ends_here[id] = true;
+        if (loop_edge) check_line(id, s.line);
+        if (can_fail) failure_check(id, s.line);
+        if (resumable()) place("n_" + n);
+        return id;
+    }
+    // The check of a statement whose operation failed, aside from its way without errors.
+    void failure_check(int32_t id, int32_t basic_line) {
+        std::string n = std::to_string(id);
+        line("if (false) {");
+        place("e_" + n);
+        line("    if ((jump = statement_check(" + n + ", " + std::to_string(basic_line) +
+             ")) != 0) { if (jump == " + n + ") goto s_" + n + "; goto dispatch; }");
+        line("}");
     }
     // True when the line opens with a declaration ("type name", "type* name").
     static bool declares(const std::string& text) {
@@ -1746,8 +1786,25 @@ struct generator {
         // The condition's own check runs at the top of the THEN block; a retry evaluates it again.
         int32_t id = new_id();
         place("s_" + std::to_string(id));
-        line("if (!" + condition_test(c.c, true) + ") goto " + else_label + ";");
-        check_line(id, s.line);
+        if (reports_its_failures(c.c)) {
+            // A condition of arithmetic alone: a failure jumps to the check, which then goes on
+            // into the THEN block as a failed condition does.
+            if (may_raise_error(c.c)) {
+                std::string n = std::to_string(id);
+                line("{");
+                line("    bool kv_f = false;");
+                line("    kv_cond = " + with_failure_flag("(" + c.c + " != 0)") + ";");
+                line("    if (kv_f) [[unlikely]] goto e_" + n + ";");
+                line("}");
+                line("if (!kv_cond) goto " + else_label + ";");
+                failure_check(id, s.line);
+            } else {
+                line("if (!(" + c.c + " != 0)) goto " + else_label + ";");
+            }
+        } else {
+            line("if (!" + condition_test(c.c, true) + ") goto " + else_label + ";");
+            check_line(id, s.line);
+        }
         block(part(s, 0));
         bool has_else = !part(s, 1).empty();
         if (has_else) line("goto " + end_label + ";");
@@ -1783,7 +1840,10 @@ struct generator {
     void goto_statement(const stmt& s) {
         // A GOTO right after a statement check (THEN 100, or "...: GOTO 100") does nothing that
         // could fail or wait: the check just made serves it, so a tight loop pays for one.
-        bool checked = ends_with_check();
+        // A jump forward needs no check of its own: every way back (a loop's, a GOTO to a label
+        // already written) has one, so no loop can go round without a check.
+        bool checked = ends_with_check() ||
+                       body.find(" " + label_name(s.text) + ": __attribute__") == std::string::npos;
         int32_t id = new_id();
         place("s_" + std::to_string(id));
         if (checked) {
@@ -1928,7 +1988,8 @@ struct generator {
         stmt next_stmt;
         next_stmt.line = s.line;
         framed(next_stmt,
-               stmt_line(var.c + " = kv_add(" + var.c + ", " + (known ? step_c : step) + ");"));
+               stmt_line(var.c + " = kv_add(" + var.c + ", " + (known ? step_c : step) + ");"),
+               true);
         line("goto " + top + ";");
         place(done);
     }
@@ -1962,7 +2023,7 @@ struct generator {
             return;
         }
         value c = numeric(e);
-        framed(s, stmt_line("kv_cond = " + condition_test(c.c, false) + ";"));
+        framed(s, stmt_line("kv_cond = " + condition_test(c.c, false) + ";"), true);
         line(std::string("if (") + (jump_when_true ? "" : "!") + "kv_cond) goto " + target + ";");
     }
 
@@ -1980,9 +2041,20 @@ struct generator {
             condition_jump(s, s.e[0], true, top);
         else if (s.flag == 4)
             condition_jump(s, s.e[0], false, top);
-        else
+        else if (s.flag == 1 || s.flag == 2) // the condition at the top checks once a pass
             line("goto " + top + ";");
+        else
+            loop_back(s, top);
         place(done);
+    }
+    // The way back of a loop without a condition: a full check first, unless one was just made.
+    void loop_back(const stmt& s, const std::string& top) {
+        if (!ends_with_check()) {
+            int32_t id = new_id();
+            place("s_" + std::to_string(id));
+            statement_end(id, s.line, false);
+        }
+        line("goto " + top + ";");
     }
 
     void exit_statement(const stmt& s) {

@@ -109,10 +109,6 @@ struct flow_checker {
             // CLEAR resets the module's state, which a running procedure may hold by reference.
             if (proc != 0) diags.error(s.pos, "CLEAR is allowed only at module level");
             break;
-        case sk::run:
-            if (!s.targets.empty() && !s.target_pos.empty())
-                jump(module_labels, s.targets[0], s.target_pos[0]);
-            break;
         default:
             break;
         }

@@ -51,15 +51,6 @@ pixel_point map_point(const img_rec* img, float x, float y) {
     return p;
 }
 
-pixel_point map_point_extended(const img_rec* img, float x, float y) {
-    if (img->clipping_or_scaling != 2) return map_point(img, x, y);
-    const double sx = double(x) * double(img->scaling_x) + double(img->scaling_offset_x);
-    const double sy = double(y) * double(img->scaling_y) + double(img->scaling_offset_y);
-    return {offset_saturated(round_even_saturated(sx), img->view_offset_x),
-            offset_saturated(round_even_saturated(sy), img->view_offset_y),
-            !std::isnan(sx) && !std::isnan(sy)};
-}
-
 double map_x_exact(const img_rec* img, double x) {
     if (img->clipping_or_scaling == 2)
         return x * img->scaling_x + img->scaling_offset_x + img->view_offset_x;

@@ -36,8 +36,6 @@ int32_t offset_saturated(int32_t v, int32_t offset);
 
 // The ordinary mapping of (x, y) on an image: single precision, ties to even.
 pixel_point map_point(const img_rec* img, float x, float y);
-// PSET's mapping: scaled in double precision and rounded without narrowing.
-pixel_point map_point_extended(const img_rec* img, float x, float y);
 // One axis of the unrounded mapping CIRCLE uses: the scaled value plus the view offset.
 double map_x_exact(const img_rec* img, double x);
 double map_y_exact(const img_rec* img, double y);

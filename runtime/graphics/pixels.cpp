@@ -1,6 +1,7 @@
 // Single pixels in program coordinates.
 //
-// PSET maps at extended precision (see graphics_map.h); a point that is not a number moves the
+// PSET maps a point as POINT, LINE and PMAP do (single precision, ties to even), so the pixel it
+// lights is the one POINT reads back and PMAP names; a point that is not a number moves the
 // graphics cursor like any other but stores nothing. POINT reads whatever an error left behind:
 // it does not look at pending_error.
 #include "runtime/graphics/pixels.h"
@@ -25,7 +26,7 @@ void set_pixel(float x, float y, uint32_t color, uint32_t passed, bool preset) {
     }
     if (!(passed & pset_color_given)) color = preset ? img->background_color : img->color;
     img->draw_color = color;
-    const pixel_point p = map_point_extended(img, img->gfx_x, img->gfx_y);
+    const pixel_point p = map_point(img, img->gfx_x, img->gfx_y);
     if (!p.ok) return;
     if (img->clipping_or_scaling != 0 && !inside_view(img, p.x, p.y)) return;
     image_pset(img, p.x, p.y, color);

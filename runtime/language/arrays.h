@@ -139,6 +139,22 @@ template <typename T, typename... S>
     if (k < 0) return reinterpret_cast<T*>(array_scratch(a));
     return reinterpret_cast<T*>(a.data) + k;
 }
+// The element, or null after error 9 (out of line; the flag of the statement stays in a register).
+template <typename T, typename... S>
+[[gnu::noinline, gnu::cold]] T* array_typed_or_null(rt_array& a, S... subs) {
+    const int32_t list[] = {int32_t(subs)...};
+    const int64_t k = array_index_slow(a, int(sizeof...(S)), list);
+    return k < 0 ? nullptr : reinterpret_cast<T*>(a.data) + k;
+}
+template <typename T, typename... S>
+[[gnu::always_inline]] inline T* array_typed_reporting(bool& failed, rt_array& a, S... subs) {
+    T* p = array_typed_or_null<T>(a, subs...);
+    if (p == nullptr) {
+        failed = true;
+        p = reinterpret_cast<T*>(array_scratch(a));
+    }
+    return p;
+}
 template <typename T> [[gnu::always_inline]] inline T* array_typed(rt_array& a, int32_t i) {
     rt_invariant(a.element_size == int32_t(sizeof(T)));
     const uint64_t k = uint64_t(int64_t(i) - a.lower[0]);
@@ -159,6 +175,47 @@ template <typename T, typename... S>
 requires(sizeof...(S) >= 3) inline T* array_typed(rt_array& a, S... subs) {
     rt_invariant(a.element_size == int32_t(sizeof(T)));
     return array_typed_slow<T>(a, subs...);
+}
+
+// The same element access reporting a failure (error 9, the scratch element) through failed, for
+// a statement that jumps to its check when one of its operations fails.
+template <typename T>
+[[gnu::always_inline]] inline T* array_typed(bool& failed, rt_array& a, int32_t i) {
+    rt_invariant(a.element_size == int32_t(sizeof(T)));
+    const uint64_t k = uint64_t(int64_t(i) - a.lower[0]);
+    if (k < uint64_t(a.extent[0])) [[likely]]
+        return reinterpret_cast<T*>(a.data) + k;
+    return array_typed_reporting<T>(failed, a, i);
+}
+template <typename T>
+[[gnu::always_inline]] inline T* array_typed(bool& failed, rt_array& a, int32_t i, int32_t j) {
+    rt_invariant(a.element_size == int32_t(sizeof(T)));
+    const uint64_t k0 = uint64_t(int64_t(i) - a.lower[0]);
+    const uint64_t k1 = uint64_t(int64_t(j) - a.lower[1]);
+    if (k0 < uint64_t(a.extent[0]) && k1 < uint64_t(a.extent[1])) [[likely]]
+        return reinterpret_cast<T*>(a.data) + (int64_t(k0) + int64_t(k1) * a.stride[1]);
+    return array_typed_reporting<T>(failed, a, i, j);
+}
+template <typename T, typename... S>
+requires(sizeof...(S) >= 3) inline T* array_typed(bool& failed, rt_array& a, S... subs) {
+    rt_invariant(a.element_size == int32_t(sizeof(T)));
+    return array_typed_reporting<T>(failed, a, subs...);
+}
+template <typename... S>
+[[gnu::always_inline]] inline int16_t* arr_int(bool& failed, rt_array& a, S... subs) {
+    return array_typed<int16_t>(failed, a, subs...);
+}
+template <typename... S>
+[[gnu::always_inline]] inline int32_t* arr_lng(bool& failed, rt_array& a, S... subs) {
+    return array_typed<int32_t>(failed, a, subs...);
+}
+template <typename... S>
+[[gnu::always_inline]] inline float* arr_sng(bool& failed, rt_array& a, S... subs) {
+    return array_typed<float>(failed, a, subs...);
+}
+template <typename... S>
+[[gnu::always_inline]] inline double* arr_dbl(bool& failed, rt_array& a, S... subs) {
+    return array_typed<double>(failed, a, subs...);
 }
 
 // Typed accessors for generated code.

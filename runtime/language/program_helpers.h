@@ -277,6 +277,122 @@ inline float kv_abs(float a) {
 inline double kv_abs(double a) {
     return std::fabs(a);
 }
+// ---- the same operations reporting a failure to the statement ----
+// A statement made only of arithmetic and numeric array elements carries a local flag
+// (`bool kv_f`) that these forms set when they raise their error, besides raising it; the
+// statement then jumps straight to its check. On the way without errors the flag is a constant
+// the compiler folds away, so such a statement pays no test at its end.
+[[gnu::always_inline]] inline bool kv_true(bool& failed, int64_t condition) {
+    return condition != 0 || failed;
+}
+[[gnu::always_inline]] inline int16_t kv_i16(bool& failed, int64_t v) {
+    if (v < -32768 || v > 32767) [[unlikely]] {
+        failed = true;
+        arith_overflow();
+        return 0;
+    }
+    return int16_t(v);
+}
+[[gnu::always_inline]] inline int32_t kv_i32(bool& failed, int64_t v) {
+    if (v < INT32_MIN || v > INT32_MAX) [[unlikely]] {
+        failed = true;
+        arith_overflow();
+        return 0;
+    }
+    return int32_t(v);
+}
+[[gnu::always_inline]] inline float kv_sng(bool& failed, double v) {
+    float f = float(v);
+    if (std::isinf(f)) [[unlikely]] {
+        failed = true;
+        raise_error(6);
+        return 0;
+    }
+    return f;
+}
+[[gnu::always_inline]] inline double kv_dbl(bool& failed, double v) {
+    if (std::isinf(v)) [[unlikely]] {
+        failed = true;
+        raise_error(6);
+        return 0;
+    }
+    return v;
+}
+template <class T> [[gnu::always_inline]] inline T kv_overflowed(bool& failed) {
+    failed = true;
+    return kv_overflowed<T>();
+}
+[[gnu::always_inline]] inline int16_t kv_add(bool& failed, int16_t a, int16_t b) {
+    int16_t r;
+    return __builtin_add_overflow(a, b, &r) ? kv_overflowed<int16_t>(failed) : r;
+}
+[[gnu::always_inline]] inline int32_t kv_add(bool& failed, int32_t a, int32_t b) {
+    int32_t r;
+    return __builtin_add_overflow(a, b, &r) ? kv_overflowed<int32_t>(failed) : r;
+}
+[[gnu::always_inline]] inline float kv_add(bool& failed, float a, float b) {
+    return kv_sng(failed, double(a) + double(b));
+}
+[[gnu::always_inline]] inline double kv_add(bool& failed, double a, double b) {
+    return kv_dbl(failed, a + b);
+}
+[[gnu::always_inline]] inline int16_t kv_sub(bool& failed, int16_t a, int16_t b) {
+    int16_t r;
+    return __builtin_sub_overflow(a, b, &r) ? kv_overflowed<int16_t>(failed) : r;
+}
+[[gnu::always_inline]] inline int32_t kv_sub(bool& failed, int32_t a, int32_t b) {
+    int32_t r;
+    return __builtin_sub_overflow(a, b, &r) ? kv_overflowed<int32_t>(failed) : r;
+}
+[[gnu::always_inline]] inline float kv_sub(bool& failed, float a, float b) {
+    return kv_sng(failed, double(a) - double(b));
+}
+[[gnu::always_inline]] inline double kv_sub(bool& failed, double a, double b) {
+    return kv_dbl(failed, a - b);
+}
+[[gnu::always_inline]] inline int16_t kv_mul(bool& failed, int16_t a, int16_t b) {
+    int16_t r;
+    return __builtin_mul_overflow(a, b, &r) ? kv_overflowed<int16_t>(failed) : r;
+}
+[[gnu::always_inline]] inline int32_t kv_mul(bool& failed, int32_t a, int32_t b) {
+    int32_t r;
+    return __builtin_mul_overflow(a, b, &r) ? kv_overflowed<int32_t>(failed) : r;
+}
+[[gnu::always_inline]] inline float kv_mul(bool& failed, float a, float b) {
+    return kv_sng(failed, double(a) * double(b));
+}
+[[gnu::always_inline]] inline double kv_mul(bool& failed, double a, double b) {
+    return kv_dbl(failed, a * b);
+}
+[[gnu::always_inline]] inline float kv_div(bool& failed, float a, float b) {
+    if (b == 0) [[unlikely]] {
+        failed = true;
+        kv_division_by_zero();
+        return 0;
+    }
+    return kv_sng(failed, double(a) / double(b));
+}
+[[gnu::always_inline]] inline double kv_div(bool& failed, double a, double b) {
+    if (b == 0) [[unlikely]] {
+        failed = true;
+        kv_division_by_zero();
+        return 0;
+    }
+    return kv_dbl(failed, a / b);
+}
+[[gnu::always_inline]] inline int16_t kv_neg(bool& failed, int16_t a) {
+    return kv_sub(failed, int16_t(0), a);
+}
+[[gnu::always_inline]] inline int32_t kv_neg(bool& failed, int32_t a) {
+    return kv_sub(failed, int32_t(0), a);
+}
+[[gnu::always_inline]] inline float kv_neg(bool&, float a) {
+    return -a;
+}
+[[gnu::always_inline]] inline double kv_neg(bool&, double a) {
+    return -a;
+}
+
 template <class T> inline int16_t kv_sgn(T a) {
     return a > 0 ? 1 : a < 0 ? -1 : 0;
 }

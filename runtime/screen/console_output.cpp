@@ -66,6 +66,11 @@ void console_startup() {
     if (options.console_only) set_write_page(handle);
 }
 
+bool writing_to_console() {
+    return options.console_only && console_image_handle != 0 &&
+           write_page.slot.load() == -console_image_handle;
+}
+
 void console_newline(img_rec* img) {
     console_out_byte('\n');
     set_cursor_x(img, 1);

@@ -16,6 +16,9 @@ struct img_rec;
 // Handle of the console image; 0 when the program has none.
 extern int32_t console_image_handle;
 
+// True when a console-only program's write page is its console (program thread).
+bool writing_to_console();
+
 // Start-up: with the console-window or console-only option, makes the console image; console only
 // also makes it the write page, so the program's output goes to standard output from the first
 // statement.

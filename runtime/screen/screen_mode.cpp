@@ -7,6 +7,10 @@
 // 7) and no record ever lacks its data. Page flips without a mode change take no lock: the frame
 // builder shows either the old or the new display page. A program image can become the screen by
 // its handle; another page of the current screen cannot (error 5), since the change discards it.
+// A console-only program writes to the console, a text display of one page without graphics:
+// there SCREEN 0 and page 0 are accepted and change nothing, anything else is error 5, so PRINT
+// never leaves standard output for a screen no one sees.
+#include "runtime/screen/console_output.h"
 #include "runtime/screen/image.h"
 #include "runtime/screen/key_line.h"
 
@@ -256,6 +260,13 @@ void screen_statement(int32_t mode, int32_t color_switch, int32_t active_page, i
     (void)color_switch;
     (void)fifth;
     if (pending_error.load()) return;
+    if (writing_to_console()) {
+        if (((passed & screen_passed_mode) && mode != 0) ||
+            ((passed & screen_passed_active) && active_page != 0) ||
+            ((passed & screen_passed_visual) && visual_page != 0))
+            raise_error(error_illegal_function_call);
+        return;
+    }
     if (initial_screen && !(passed == screen_passed_mode && mode == 0)) initial_screen = false;
 
     int32_t change = 0;

@@ -5,7 +5,9 @@
 // falls back to a text screen of a standard shape; on a 32-bit or 256-colour image it resizes the
 // image. Every path that discards or resizes screen pages does so under the screen lock and
 // makes the frame builder rebuild in full. New memory is obtained before anything is discarded,
-// so running out of it (error 7) leaves the image as it was.
+// so running out of it (error 7) leaves the image as it was. The console of a console-only
+// program keeps its 80 columns: WIDTH checks its values there and changes nothing.
+#include "runtime/screen/console_output.h"
 #include "runtime/screen/image.h"
 
 #include "runtime/core/errors.h"
@@ -193,6 +195,7 @@ void width_statement(int32_t device, int32_t columns, int32_t rows, uint32_t pas
         raise_error(error_illegal_function_call);
         return;
     }
+    if (writing_to_console()) return;
     if (rec->compatible_mode == 32 || rec->compatible_mode == 256)
         width_of_image(rec, columns, rows, passed);
     else if (rec->text)

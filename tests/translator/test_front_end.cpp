@@ -147,9 +147,9 @@ const accepted_case accepted[] = {
     {"new = 1: class$ = \"\": delete% = 2: main = 3: mark = 4\n", "float g_new__s"},
     {"new = 1: class$ = \"\": delete% = 2: main = 3: mark = 4\n", "float g_mark__s"},
     // Classic promotion: INTEGER + SINGLE is SINGLE, / is SINGLE, \ of integers is integer.
-    {"X% = 1: Y = X% + 1.5\n", "kv_add(float(g_x__i), float(1.5f))"},
+    {"X% = 1: Y = X% + 1.5\n", "kv_add(kv_f, float(g_x__i), float(1.5f))"},
     {"Y% = 7: X% = Y% \\ 2\n", "kv_idiv(g_y__i, int16_t(2))"},
-    {"Y# = 1: X# = Y# / 3\n", "kv_div(g_y__d, double(int16_t(3)))"},
+    {"Y# = 1: X# = Y# / 3\n", "kv_div(kv_f, g_y__d, double(int16_t(3)))"},
     {"X& = 70000\n", "int32_t(70000)"},
     {"X% = &HFFFF\n", "int16_t(-1)"},
     {"X = 1D2\n", "double(100.0)"},
@@ -159,14 +159,14 @@ const accepted_case accepted[] = {
     {"B$ = \"b\": A$ = \"a\" + B$\n", "str_assign(g_a__z, str_concat("},
     {"IF A$ < \"b\" THEN PRINT\n", "str_less(g_a__z"},
     {"PRINT \"say \"\"hi\\\"\n", "kv_lit(\"hi\\\\\", 3)"},
-    // Every statement runs in the frame with its BASIC line number.
-    {"10 PRINT 1\n20 X = 2\n", ", 20)) != 0) { if (jump == "},
+    // Every statement that can fail or wait runs in the frame with its BASIC line number.
+    {"10 PRINT 1\n20 X = Y + 2\n", ", 20)) != 0) { if (jump == "},
     {"PRINT 1\nPRINT 2\n", ", 2)) != 0) { if (jump == "},
     // Arrays live in the runtime's checked rt_array: an inline access for one or two subscripts;
     // undeclared arrays have 0 (or the OPTION BASE) to 10; the classic rule picks the storage.
-    {"DIM A(1 TO 5)\nA(3) = 1\n", "(*arr_sng(ga_a__s, int32_t(int16_t(3))))"},
+    {"DIM A(1 TO 5)\nA(3) = 1\n", "(*arr_sng(kv_f, ga_a__s, int32_t(int16_t(3))))"},
     {"DIM A%(3, 4)\nA%(1, 2) = 1\n",
-     "(*arr_int(ga_a__i, int32_t(int16_t(1)), int32_t(int16_t(2))))"},
+     "(*arr_int(kv_f, ga_a__i, int32_t(int16_t(1)), int32_t(int16_t(2))))"},
     {"B(2) = 1\n",
      "const int32_t kv_lo[] = {0}; const int32_t kv_hi[] = {10}; array_dim(ga_b__s, 1"},
     {"OPTION BASE 1\nB(2) = 1\n", "const int32_t kv_lo[] = {1}; const int32_t kv_hi[] = {10};"},
@@ -208,7 +208,7 @@ const accepted_case accepted[] = {
     {"ON ERROR GOTO 100\nERROR 5\nEND\n100 PRINT ERR; ERL: RESUME 100\n", "err_function()"},
     {"ON 2 GOTO 10, 20\n10 PRINT\n20 PRINT\n", "case 2: goto ln_20;"},
     {"FOR I = 10 TO 1 STEP -2: NEXT\n", "if (g_i__s < float(int16_t(1))) goto next_"},
-    {"FOR I = 10 TO 1 STEP -2: NEXT\n", "g_i__s = kv_add(g_i__s, float(int16_t(-2)));"},
+    {"FOR I = 10 TO 1 STEP -2: NEXT\n", "g_i__s = kv_add(kv_f, g_i__s, float(int16_t(-2)));"},
     {"N = 3: FOR I = 1 TO N: NEXT\n", "kv_step"},
     {"DO WHILE X < 3: X = X + 1: LOOP\n", "goto loop_"},
     {"SELECT CASE 5\nCASE 1 TO 3, IS > 4\nPRINT\nEND SELECT\n", "kv_select"},
@@ -249,9 +249,9 @@ const accepted_case accepted[] = {
     {"PRINT 7 MOD -3; -7 \\ 2; NOT 0; 5 AND 3; 2 < 1\n", "kv_print(int16_t(1));"},
     {"PRINT 100000 * 3\n", "kv_print(int32_t(300000))"},
     {"PRINT \"ab\" + \"cd\"\n", "kv_print(kv_lit(\"abcd\", 4))"},
-    {"X% = 32767 + 1\n", "kv_add(int16_t(32767), int16_t(1))"},
-    {"X% = -(-32767 - 1)\n", "kv_neg(int16_t(-32768))"},
-    {"X = 1 / 0\n", "kv_div(float(int16_t(1)), float(int16_t(0)))"},
+    {"X% = 32767 + 1\n", "kv_add(kv_f, int16_t(32767), int16_t(1))"},
+    {"X% = -(-32767 - 1)\n", "kv_neg(kv_f, int16_t(-32768))"},
+    {"X = 1 / 0\n", "kv_div(kv_f, float(int16_t(1)), float(int16_t(0)))"},
     {"CONST L = 2 * 4\nDIM S AS STRING * L\n", "g_s__z_bytes"},
     // A CONST read as a value is its value, converted to the CONST's type; a name the procedure
     // declares itself is its own.

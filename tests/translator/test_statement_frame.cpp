@@ -55,7 +55,7 @@ TEST(StatementFrame, DispatchListsOnlyWhatCanComeBack) {
     std::string trapped =
         cpp_of("ON ERROR GOTO 100\n10 X = 1\n20 IF 1 / X THEN PRINT\n30 END\n100 RESUME NEXT\n");
     d = module_dispatch(trapped);
-    int frames = count_of(trapped, "(jump = statement_check(");
+    int frames = count_of(trapped, "    n_");
     EXPECT_EQ(count_of(d, "resume_next_bit"), frames) << d;
     EXPECT_GE(count_of(d, "case "), 2 * frames) << d;
 }
@@ -70,17 +70,64 @@ TEST(StatementFrame, TemporariesReleasedOnlyWhereMade) {
 }
 
 TEST(StatementFrame, GotoRightAfterACheckSharesIt) {
-    // THEN 30 follows the IF's check: one check, not two, before the jump.
-    std::string then_goto = cpp_of("10 X = 1\n20 IF X < 5 THEN 30\n30 END\n");
-    size_t jump = then_goto.find("goto ln_30;");
+    // THEN 10 follows the IF's check: one check, not two, before the jump back.
+    std::string then_goto = cpp_of("10 X = 1: PRINT X\n20 IF X < 5 + LEN(STR$(X)) THEN 10\n");
+    size_t jump = then_goto.find("goto ln_10;");
     size_t top = then_goto.find("// line 20:");
     ASSERT_LT(top, jump);
     EXPECT_EQ(count_of(then_goto.substr(top, jump - top), "statement_check("), 1) << then_goto;
+    // A jump forward needs none: every way back has one.
+    std::string forward = cpp_of("10 X = 1\n20 IF X < 5 THEN 30\n30 END\n");
+    jump = forward.find("goto ln_30;");
+    top = forward.find("// line 20:");
+    ASSERT_LT(top, jump);
+    EXPECT_EQ(count_of(forward.substr(top, jump - top), "statement_check("), 0) << forward;
     // A line that only jumps to itself is entered through its label: it keeps its own check.
     std::string loop = cpp_of("5 X = 1\n10 GOTO 10\n");
     jump = loop.find("goto ln_10;");
     size_t check = loop.rfind("statement_check(", jump);
     EXPECT_GT(check, loop.find("ln_10:")) << loop;
+}
+
+// The module function's text from its label to the jump back of the loop that follows it.
+std::string loop_text(const std::string& cpp, const std::string& top, const std::string& back) {
+    std::smatch m;
+    if (!std::regex_search(cpp, m, std::regex("\\b" + top + "\\w*: __attribute__"))) return "";
+    size_t start = size_t(m.position(0));
+    size_t end = cpp.find(back, start);
+    return start == std::string::npos || end == std::string::npos ? ""
+                                                                  : cpp.substr(start, end - start);
+}
+
+TEST(StatementFrame, ArithmeticJumpsToItsCheckAndEveryLoopChecksOncePerPass) {
+    // A statement of arithmetic and array elements tests nothing on its way without errors: a
+    // failing operation sets its flag and it jumps to its check, placed aside.
+    std::string sum = cpp_of("DEFINT A-Z\nDIM F(10)\nX = F(1) + 2\n");
+    sum = sum.substr(sum.find("// line 3:"));
+    EXPECT_NE(sum.find("kv_add(kv_f, (*arr_int(kv_f, ga_f__i"), std::string::npos) << sum;
+    EXPECT_NE(sum.find("if (!kv_f) g_x__i = kv_value;"), std::string::npos) << sum;
+    EXPECT_NE(sum.find("if (kv_f) [[unlikely]] goto e_"), std::string::npos) << sum;
+    EXPECT_EQ(count_of(sum, "check_due()"), 0) << sum;
+    // Every way back of a loop made of such statements reads the event flag once a pass, so
+    // events, a stop and closing the window still reach a busy loop.
+    struct {
+        const char* program;
+        const char* top;
+        const char* back;
+    } loops[] = {
+        {"DEFINT A-Z\nFOR I = 1 TO 10: X = X + I: NEXT\n", "for_", "goto for_"},
+        {"DEFINT A-Z\nDO: X = X + 1: LOOP\n", "do_", "goto do_"},
+        {"DEFINT A-Z\nDO: X = X + 1: LOOP UNTIL X > 5\n", "do_", "goto do_"},
+        {"DEFINT A-Z\nDO WHILE X < 5: X = X + 1: LOOP\n", "do_", "goto do_"},
+        {"DEFINT A-Z\nWHILE X < 5: X = X + 1: WEND\n", "while_", "goto while_"},
+        {"DEFINT A-Z\n10 X = X + 1\n20 GOTO 10\n", "ln_10", "goto ln_10"},
+        {"DEFINT A-Z\n10 X = X + 1: IF X < 5 THEN 10\n", "ln_10", "goto ln_10"},
+        {"DEFINT A-Z\n10 GOTO 10\n", "ln_10", "goto ln_10"},
+    };
+    for (const auto& l : loops) {
+        std::string text = loop_text(cpp_of(l.program), l.top, l.back);
+        EXPECT_EQ(count_of(text, "check_due()"), 1) << l.program << "\n" << text;
+    }
 }
 
 TEST(StatementFrame, ShapeOfGeneratedText) {
@@ -103,6 +150,18 @@ TEST(StatementFrame, ShapeOfGeneratedText) {
         EXPECT_EQ(may_make_temporaries(c.text), c.temporaries) << c.text;
         EXPECT_EQ(may_raise_error(c.text), c.raises) << c.text;
     }
+    // Which statements carry the failure flag, and what passing it looks like.
+    EXPECT_TRUE(reports_its_failures("g_x__i = kv_add(g_x__i, int16_t(1));"));
+    EXPECT_TRUE(reports_its_failures("g_x__i = int16_t(1);"));
+    EXPECT_FALSE(reports_its_failures("g_x__i = kv_idiv(g_x__i, g_y__i);"));
+    EXPECT_FALSE(reports_its_failures("print_item(g_x__i);"));
+    EXPECT_FALSE(reports_its_failures("if (gosub_push(3)) goto s_4;"));
+    EXPECT_EQ(
+        with_failure_flag("{ int16_t kv_value = kv_add(kv_neg(g_a__i), *arr_int(ga_f__i, 1)); "
+                          "if (!check_due() || pending_error.load(std::memory_order_relaxed) "
+                          "== 0) g_x__i = kv_value; }"),
+        "{ int16_t kv_value = kv_add(kv_f, kv_neg(kv_f, g_a__i), *arr_int(kv_f, ga_f__i, 1)); "
+        "if (!kv_f) g_x__i = kv_value; }");
 }
 
 } // namespace

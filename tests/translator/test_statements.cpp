@@ -165,7 +165,7 @@ const source_and_text accepted[] = {
     {"copy_palette 1, 2\n", "copy_palette(int32_t(int16_t(1)), int32_t(int16_t(2)), 3u)"},
     {"PRINT FULL_SCREEN_QUERY\n", "full_screen_query()"},
     // Any other runtime name is the program's own: here an array, never a call into the runtime.
-    {"X = pending_error(1)\n", "arr_sng(ga_pending_uerror__s"},
+    {"X = pending_error(1)\n", "arr_sng(kv_f, ga_pending_uerror__s"},
     // Line numbers inside a TYPE block, as in the old listings.
     {"10 TYPE R\n20 AX AS INTEGER\n30 END TYPE\n40 PRINT 1\n", "kv_print(int16_t(1))"},
     // "_" in a name no longer meets "." in the mangled C++ name.

@@ -246,20 +246,20 @@ TEST_F(GraphicsPage, BoxesOnPaletteImagesAndBlendedCornersOn32BitImages) {
     EXPECT_EQ(pixel(6, 3), 0xFF000000u);
 }
 
-TEST_F(GraphicsPage, PsetRoundsTheScaledValueWithoutNarrowingIt) {
+TEST_F(GraphicsPage, PsetLineAndPointRoundTheNarrowedScaledValue) {
     screen(13);
     img_rec* p = page();
     p->clipping_or_scaling = 2;
     p->scaling_x = 0.1f, p->scaling_y = 1.0f;         // 5 * 0.1f is 0.50000000745 in double,
-    p->scaling_offset_x = 0, p->scaling_offset_y = 0; // exactly 0.5 once narrowed
+    p->scaling_offset_x = 0, p->scaling_offset_y = 0; // exactly 0.5 once narrowed: a tie
     pset_statement(5, 0, 1, pset_color_given);
-    EXPECT_EQ(pixel(1, 0), 1u);
-    EXPECT_EQ(pixel(0, 0), 0u);
-    line(5, 2, 5, 2, 1); // LINE narrows first and rounds the tie to even
+    EXPECT_EQ(pixel(0, 0), 1u); // the tie goes to even, as for LINE and POINT
+    EXPECT_EQ(pixel(1, 0), 0u);
+    EXPECT_EQ(point_function(5, 0, 1), 1.0); // POINT reads what PSET lit
+    line(5, 2, 5, 2, 1);
     EXPECT_EQ(pixel(0, 2), 1u);
     EXPECT_EQ(point_function(5, 2, 1), 1.0);
-    EXPECT_EQ(point_function(5, 0, 1), 0.0); // POINT maps as LINE does
-    p->gfx_x = 25;                           // POINT(0) rounds the narrowed 2.5 to 2
+    p->gfx_x = 25; // POINT(0) rounds the narrowed 2.5 to 2
     EXPECT_EQ(point_function(0, 0, 0), 2.0);
 }
 

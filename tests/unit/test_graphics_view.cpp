@@ -6,6 +6,7 @@
 #include "runtime/graphics/pixels.h"
 #include "runtime/graphics/view_window.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -122,6 +123,26 @@ TEST_F(GraphicsPage, WindowFiguresAndPmap) {
     EXPECT_EQ(page()->clipping_or_scaling, 0);
     EXPECT_EQ(pmap_function(10.5f, 0), 10.0);
     EXPECT_EQ(pmap_function(11.5f, 2), 12.0);
+}
+
+// Under a WINDOW a point whose scaled coordinate falls on a half pixel lands on one pixel for
+// PSET, POINT and PMAP alike: all round the single-precision value, ties to even.
+TEST_F(GraphicsPage, PsetPointAndPmapAgreeOnHalfPixels) {
+    screen(13);
+    window(0, 0, 10, 10, window_screen); // 31.9 pixels a unit across, 19.9 down
+    int ties = 0;
+    for (int k = 0; k <= 640; k++) {
+        const float x = float(k) / 64.0f, y = float(640 - k) / 64.0f;
+        const float sx = x * page()->scaling_x + page()->scaling_offset_x;
+        const float sy = y * page()->scaling_y + page()->scaling_offset_y;
+        if (sx - std::floor(sx) == 0.5f || sy - std::floor(sy) == 0.5f) ties++;
+        SCOPED_TRACE(k);
+        const int32_t px = int32_t(pmap_function(x, 0)), py = int32_t(pmap_function(y, 1));
+        pset(x, y, 1 + k % 15);
+        EXPECT_EQ(pixel(px, py), uint32_t(1 + k % 15));
+        EXPECT_EQ(point_function(x, y, 1), double(1 + k % 15));
+    }
+    EXPECT_GT(ties, 0); // the walk does meet halves
 }
 
 // VIEW then WINDOW and WINDOW then VIEW: the world corners land on the viewport's corners in
