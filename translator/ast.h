@@ -2,8 +2,9 @@
 // so that nothing in the tree owns anything else and a deep program is never freed recursively.
 //
 // Invariants: an index stored in a node is valid in its pool; -1 means "absent". The parser
-// builds nodes with their source positions; the checker fills in types and symbols; the code
-// generator only reads. Every statement belongs to exactly one body list of one procedure.
+// builds nodes with their source positions; the semantic pass checks the tree and folds constant
+// expressions in place; the code generator resolves names and types as it walks and writes nothing
+// back. Every statement belongs to exactly one body list of one procedure.
 #pragma once
 
 #include "translator/diagnostics.h"
@@ -19,7 +20,7 @@ enum class vt : uint8_t { none, i16, i32, f32, f64, str, user };
 enum class ek : uint8_t {
     number,  // value, number_type
     string,  // text
-    name,    // a variable, array element, CONST, function call: resolved by the checker
+    name,    // a variable, array element, CONST, function call
     member,  // args[0] . text
     builtin, // a built-in function (builtin says which), args
     unary,   // op on args[0]
@@ -36,12 +37,9 @@ struct expr {
     bool has_parens = false;    // name(...) written with parentheses (array or call)
     bool parenthesized = false; // the whole expression stood in parentheses (BYVAL argument)
     std::vector<int32_t> args;
-    // Filled by the checker.
-    vt type = vt::none;
-    int32_t type_index = -1; // user type, when type is user
-    int32_t symbol = -1;     // variable, array, constant or procedure
-    int32_t builtin = -1;    // index into the built-in table
-    int32_t fixed_len = 0;   // STRING * n
+    // Set by the parser.
+    int32_t builtin = -1;  // index into the built-in table
+    int32_t fixed_len = 0; // STRING * n
 };
 
 enum class sk : uint8_t {
@@ -120,7 +118,6 @@ struct declaration {
     int32_t fixed_len = -1;            // STRING * n: expression
     int32_t init = -1;                 // CONST value
     bool shared = false;
-    int32_t symbol = -1; // filled by the checker
 };
 
 struct case_clause {

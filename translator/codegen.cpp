@@ -103,19 +103,6 @@ std::string number_literal(double v, vt t) {
     return buf;
 }
 
-vt literal_type(num_type n) {
-    switch (n) {
-    case num_type::integer:
-        return vt::i16;
-    case num_type::long_:
-        return vt::i32;
-    case num_type::single:
-        return vt::f32;
-    default:
-        return vt::f64;
-    }
-}
-
 uint32_t input_type_code(vt t) {
     switch (t) {
     case vt::i16:

@@ -33,19 +33,6 @@ namespace {
 
 constexpr size_t longest_string = 32767;
 
-vt type_of(num_type n) {
-    switch (n) {
-    case num_type::integer:
-        return vt::i16;
-    case num_type::long_:
-        return vt::i32;
-    case num_type::single:
-        return vt::f32;
-    default:
-        return vt::f64;
-    }
-}
-
 num_type literal_of(vt t) {
     switch (t) {
     case vt::i16:
@@ -123,7 +110,7 @@ struct folder {
 
     failure fold_unary(expr& e, const expr& a) {
         if (a.kind != ek::number) return failure::not_constant;
-        vt t = type_of(a.number_type);
+        vt t = literal_type(a.number_type);
         if (e.text == "-") {
             double r = t == vt::i16 || t == vt::i32 ? -a.value : as_type(-a.value, t);
             if (!fits(r, t)) return failure::overflow;
@@ -149,7 +136,7 @@ struct folder {
             return failure::none;
         }
         if (a.kind != ek::number || b.kind != ek::number) return failure::not_constant;
-        vt ta = type_of(a.number_type), tb = type_of(b.number_type);
+        vt ta = literal_type(a.number_type), tb = literal_type(b.number_type);
         bool integers = rank(ta) <= 1 && rank(tb) <= 1;
         vt t = wider(ta, tb);
         double x = as_type(a.value, t), y = as_type(b.value, t);
@@ -272,7 +259,7 @@ struct folder {
                 c.type = vt::str;
                 if (d.suffix && d.suffix != '$') continue; // "Type mismatch" from the generator
             } else {
-                vt from = type_of(v.number_type);
+                vt from = literal_type(v.number_type);
                 c.type = d.suffix ? type_of_char(d.suffix) : from;
                 if (c.type == vt::str) continue;
                 double converted = 0;

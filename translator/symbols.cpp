@@ -37,6 +37,19 @@ char type_char(vt t) {
     }
 }
 
+vt literal_type(num_type n) {
+    switch (n) {
+    case num_type::integer:
+        return vt::i16;
+    case num_type::long_:
+        return vt::i32;
+    case num_type::single:
+        return vt::f32;
+    default:
+        return vt::f64;
+    }
+}
+
 vt type_of_char(char c) {
     switch (c) {
     case '%':

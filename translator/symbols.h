@@ -16,6 +16,7 @@
 const char* type_name(vt t);
 char type_char(vt t);
 vt type_of_char(char c);
+vt literal_type(num_type n); // the type a number literal of the lexer has
 bool is_numeric(vt t);
 bool is_integer(vt t);
 // The C++ type that holds a value of t.
