@@ -12,6 +12,7 @@
 // first text's picture in at most one 8x16 cell (the blinking cursor). The program is left
 // running; its process id is the last line, "pid=PID". Exit status 1 on any failure above.
 #include "runtime/platform/glyph_bits.h"
+#include "tests/tools/window_owner.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -36,28 +37,6 @@ double ms_since(clock_type::time_point start) {
 
 int ignore_errors(Display*, XErrorEvent*) {
     return 0;
-}
-
-Window window_of_pid(Display* d, pid_t pid) {
-    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
-    if (pid_atom == None) return 0;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &items, &after, &data) == Success &&
-            data && items == 1 && format == 32 && pid_t(*reinterpret_cast<long*>(data)) == pid)
-            found = children[i];
-        if (data) XFree(data);
-    }
-    if (children) XFree(children);
-    return found;
 }
 
 // The window's only child, or 0.
