@@ -136,6 +136,18 @@ void client_origin(int32_t& x, int32_t& y) {
     y = ry;
 }
 
+// The outer corner of the window with its frame, as the window manager placed it.
+void frame_origin(int32_t& x, int32_t& y) {
+    x = 0;
+    y = 0;
+    if (!display) return;
+    client_origin(x, y);
+    long extents[4];
+    frame_extents(extents);
+    x -= int32_t(extents[0]);
+    y -= int32_t(extents[2]);
+}
+
 void handle(const XEvent& event) {
     switch (event.type) {
     case KeyPress:
@@ -396,21 +408,15 @@ void top_window_show(bool shown) {
 }
 
 int32_t top_window_x() {
-    if (!display) return 0;
     int32_t x = 0;
     int32_t y = 0;
-    client_origin(x, y);
-    long extents[4];
-    frame_extents(extents);
-    return x - int32_t(extents[0]);
+    frame_origin(x, y);
+    return x;
 }
 
 int32_t top_window_y() {
-    if (!display) return 0;
     int32_t x = 0;
     int32_t y = 0;
-    client_origin(x, y);
-    long extents[4];
-    frame_extents(extents);
-    return y - int32_t(extents[2]);
+    frame_origin(x, y);
+    return y;
 }
