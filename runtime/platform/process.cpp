@@ -48,7 +48,19 @@ void fp_fault_signal(int) {
 
 } // namespace
 
+// Two threads may end the process at once (the X server gone while the main thread starts the GL
+// driver, and the timer thread notices it too): only the first gives the terminal back and writes
+// buffered output out, and a later one waits for its _exit. The ending thread itself, re-entering
+// from the hook, ends at once.
 void end_process(int code) {
+    static std::atomic<int> ending{0};
+    static thread_local bool this_thread_ends = false;
+    if (this_thread_ends) _exit(code);
+    this_thread_ends = true;
+    int none = 0;
+    if (!ending.compare_exchange_strong(none, 1))
+        for (;;)
+            pause();
     console_restore_terminal();
     console_out_flush();
     if (void (*const before_end)() = before_end_hook.load()) before_end();

@@ -65,6 +65,9 @@ own_display=":$(head -n 1 "$test_tmp/xvfb_display")"
 DISPLAY=$own_display start_bg "$test_tmp/out" "$test_tmp/err" "$quiz"
 quiz_pid=$bg_pid
 DISPLAY=$own_display window_of_pid "$quiz_pid" rt_window 20 >/dev/null
+# The window shows before the GL driver has joined it (at most a second later): the server goes
+# away from a program that is fully up.
+sleep 1.5
 kill -KILL "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 wait_exit "$quiz_pid" 20
